@@ -1,0 +1,15 @@
+// The game in an SDL2 window.
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "shell/game_loop.h"
+
+int main(int argc, char** argv) {
+    if (!PlatformOpen("MORVELIN")) {
+        std::fprintf(stderr, "morvelin: no display could be opened\n");
+        return 1;
+    }
+    const int code = RunProgram(argc, argv);
+    PlatformClose();
+    return code;
+}

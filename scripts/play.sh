@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the game and starts it in game/, its working directory, where it
+# keeps lastgame.txt and tilanne.bin and reads the opening book.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target morvelin
+mkdir -p game
+cp data/avaukset.rnd game/avaukset.rnd
+cd game
+exec ../build/morvelin "$@"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the release build, the sanitizer
+# build, the end-to-end run of the real window under Xvfb, and the fuzzers
+# for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+export SDL_AUDIODRIVER=dummy
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_SANITIZE=ON -DMORVELIN_WINDOW=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE slow
+
+for script in tests/e2e/*.sh; do
+  [[ -e $script ]] || continue
+  echo "== $script"
+  bash "$script" build/morvelin
+done
+
+if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
+  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_FUZZ=ON -DMORVELIN_TESTS=OFF -DMORVELIN_WINDOW=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs"
+  for fuzzer in build-fuzz/fuzz_*; do
+    name=$(basename "$fuzzer")
+    corpus="build-fuzz/corpus-$name"
+    mkdir -p "$corpus"
+    seeds="tests/fuzz/seeds/${name#fuzz_}"
+    [[ -d $seeds ]] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+    echo "== $name"
+    (cd build-fuzz && "./$name" -max_total_time=60 -timeout=10 "corpus-$name")
+  done
+fi
+echo "All tests passed."

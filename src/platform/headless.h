@@ -1,0 +1,58 @@
+// Controls of the test backend: scripted keys, a virtual clock that only
+// moves when the game asks for the time (or a test moves it), a log of
+// tones, and PNG files of frames.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptedKey {
+    std::string Key;        // a key text as PlatformTakeKey returns it
+    double AfterSeconds;    // virtual seconds to wait after the previous key became due
+};
+
+// Replaces the key script. Once the script is used up and the game waits for
+// a key, the backend reports a quit request (as a closed window would).
+void HeadlessScriptKeys(const std::vector<ScriptedKey>& keys);
+// Convenience: each text is one key, all due at once. Extended keys are
+// written as "\0H" etc.; use the named helpers below for readability.
+void HeadlessScriptKeys(const std::vector<std::string>& keys);
+// Starts the virtual clock at the given local time.
+void HeadlessSetClock(double secondsSinceMidnight, int month, int day, int year);
+// Virtual seconds that pass each time the game reads the clock.
+void HeadlessSetClockStep(double seconds);
+void HeadlessAdvanceClock(double seconds);
+// Makes the next PlatformQuitRequested answer true (a closed window, SIGTERM).
+void HeadlessRequestQuit();
+// Every tone played so far: frequency and duration.
+struct ToneRecord {
+    int FrequencyHz;
+    double Seconds;
+};
+const std::vector<ToneRecord>& HeadlessTones();
+// Number of frames presented so far.
+int HeadlessPresentCount();
+// Writes an 8-bit palette PNG of the given indexed frame.
+bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width, int height,
+                      const uint8_t (*palette)[3]);
+// Reads a PNG written by HeadlessWritePng back into indexes and palette.
+bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width,
+                     int& height, std::vector<uint8_t>& palette);
+// Restores the backend to its freshly opened state (empty script, clock at
+// 10:00:00 on 01-02-2026, step 1 ms, no quit request, no tones).
+void HeadlessReset();
+
+namespace HeadlessKeys {
+inline const std::string Esc = "\x1b";
+inline const std::string Backspace = "\x08";
+inline const std::string Enter = "\x0d";
+inline const std::string Space = " ";
+inline const std::string Home = std::string("\0G", 2);
+inline const std::string Up = std::string("\0H", 2);
+inline const std::string PageUp = std::string("\0I", 2);
+inline const std::string Left = std::string("\0K", 2);
+inline const std::string Right = std::string("\0M", 2);
+inline const std::string Down = std::string("\0P", 2);
+inline const std::string PageDown = std::string("\0Q", 2);
+} // namespace HeadlessKeys

@@ -1,0 +1,153 @@
+// The shared data model: the board, the piece codes, the move stack, every
+// game variable in one GameState value, and the chess-rules procedures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Cell values of the board.
+constexpr int16_t EmptySquare = 0;
+constexpr int16_t Pawn = 1;
+constexpr int16_t Knight = 2;
+constexpr int16_t Bishop = 3;
+constexpr int16_t Rook = 4;
+constexpr int16_t Queen = 5;
+constexpr int16_t King = 6;
+constexpr int16_t EnPassantMark = 7;     // +7 the player's (row 3), -7 the computer's (row 6)
+constexpr int16_t BorderCode = 100;      // frame cell, never a playing square
+constexpr int16_t SelectionMarker = 200; // LastCaptured while the player has a piece selected
+
+struct Move {
+    int16_t FromCol;
+    int16_t FromRow;
+    int16_t ToCol;
+    int16_t ToRow;
+};
+
+// The original list holds 2000 moves and never checks the bound; a deep line
+// of wide positions can need more, so we reserve more and the generators
+// treat a full stack as "no further moves" instead of writing past it.
+constexpr int MoveStackSize = 6000;
+constexpr int HistorySize = 200;
+constexpr int HistoryWords = 17;
+
+struct DirectionPair {
+    int16_t DCol;
+    int16_t DRow;
+};
+
+// Generation and attack order depends on these orders; they decide ties.
+constexpr DirectionPair KnightJumps[8] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1},
+                                          {-2, 1},  {2, 1},  {-1, 2},  {1, 2}};
+constexpr DirectionPair KingDirs[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                       {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+constexpr DirectionPair RookDirs[4] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+constexpr DirectionPair BishopDirs[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+
+// Material scale: index by |code|; a capture onto an en-passant mark is worth a pawn.
+constexpr int16_t PieceValue[8] = {0, 200, 600, 600, 1000, 1600, 0, 200};
+
+// Every game variable. FullReset is `G = GameState{}`; anything that must
+// survive between games (screen, palette, command line) lives elsewhere.
+struct GameState {
+    // Board[col + 1][row + 1], col and row -1..10; use Cell(col, row).
+    int16_t Board[12][12];
+
+    int16_t SideToMove;    // +1 the player, -1 the computer
+    int16_t PlayerIsBlack; // 0: column c is file c; 1: the board is stored turned
+    // CastleRight[side + 1][direction + 1], side and direction -1..1.
+    int16_t CastleRight[3][3];
+    int16_t PlayerMarkCol;
+    int16_t ComputerMarkCol;
+    int16_t PlayerKingCol, PlayerKingRow;     // the king caches, hints only
+    int16_t ComputerKingCol, ComputerKingRow;
+    int16_t HistoryCount;
+    int16_t PlyCount;
+    int16_t LastCaptured;
+    int16_t LastComputerMove[4]; // fromCol, fromRow, toCol, toRow
+    int16_t GamePhase;
+    int16_t SolveCounter;
+    int16_t MaterialBalance;
+    int16_t MoveListEnd;
+    std::string MoveText;
+    std::string ModeText;
+    int16_t CursorCol, CursorRow;
+    int16_t SelectedCol, SelectedRow;
+    int16_t PlayerColourBase;
+    int16_t ComputerColourBase;
+
+    // Engine.
+    int16_t InterruptFlag;
+    int16_t MoveScore;
+    double PositionCount;
+    double PeakPositionCount;
+    double SecondsPerPosition;
+    int16_t MateMoveLimit;
+    int16_t SolverWidth;
+
+    // Main loop.
+    int16_t FirstGame;
+    int16_t NewGameRequested;
+    std::string PendingKey;
+    int16_t PromotionPiece;
+
+    // Clocks, single-precision seconds.
+    float ClockStart;
+    float PlayerClock;
+    float ComputerClock;
+    float LastClockUpdate;
+    std::string ShownTime;
+
+    // Evaluation tables, [col][row] with col and row 1..8.
+    int16_t ComputerKingTable[9][9];
+    int16_t ComputerPieceTable[9][9];
+    int16_t ComputerPawnTable[9][9];
+    int16_t PlayerKingTable[9][9];
+    int16_t PlayerPieceTable[9][9];
+    int16_t PlayerPawnTable[9][9];
+
+    // PositionHistory[entry][word], entries 1..200, words 0..16 (word 1..17).
+    int16_t PositionHistory[HistorySize + 1][HistoryWords];
+
+    // Entries numbered from 1; entry 0 is never used.
+    Move MoveStack[MoveStackSize];
+};
+
+extern GameState G;
+
+inline int16_t& Cell(int col, int row) { return G.Board[col + 1][row + 1]; }
+inline int16_t& CastleRightOf(int side, int direction) {
+    return G.CastleRight[side + 1][direction + 1];
+}
+
+// Attack and check detection.
+void FindComputerKing(int16_t& col, int16_t& row);
+void FindPlayerKing(int16_t& col, int16_t& row);
+int16_t ComputerInCheck();
+int16_t PlayerInCheck();
+int16_t CanCastle(int16_t direction);
+
+// Legal move generation; appends at nextFree and advances it.
+void GenerateComputerMoves(int16_t& nextFree);
+void GeneratePlayerMoves(int16_t& nextFree);
+
+// Move execution and position history.
+// promotionPiece: the piece a player's pawn becomes on row 8 (a computer
+// pawn always becomes a queen).
+void ApplyMove(const Move& move, int16_t promotionPiece = Queen);
+void PackPosition(int16_t words[HistoryWords]);
+void RecordPosition();
+int16_t PositionRepeats(int16_t& entry);
+void FilterRepetitions(int16_t& index);
+
+// Square names as written in the record and MoveText ("e2"), honouring
+// PlayerIsBlack.
+std::string SquareName(int col, int row);
+// Long algebraic name of a board move, e.g. "e2e4".
+std::string MoveName(const Move& move);
+
+// Sets up Board, PlayerIsBlack, SideToMove, castling rights, marks and king
+// caches from a FEN, with the player holding the given colour (0 white,
+// 1 black). Everything else of G is reset. On a malformed FEN returns false,
+// leaves G untouched and says why in error.
+bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::string& error);

@@ -1,0 +1,3 @@
+#include "rules/board.h"
+
+GameState G;

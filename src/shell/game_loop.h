@@ -1,0 +1,44 @@
+// The game shell: program start, the loop over games, key dispatch, title
+// and new-game set-up, turn flow, the player's move entry and the end,
+// exit and error screens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Thrown by EndScreen when the program ends; caught by RunProgram, which
+// then returns the exit code 0.
+struct ProgramEnd {};
+
+// Runs games until an end screen ends the program. Returns the exit code.
+int RunProgram(int argc, char** argv);
+
+// Main loop.
+void FullReset();
+void ResetClocks();
+void GameLoop();
+void SetupSequence();
+
+// Title screen and new-game set-up.
+void NewGameSetup(int16_t first);
+void ShowTitleScreen();
+
+// Turn flow.
+void ComputerTurn();
+void SwapSides();
+void ShowLatestMove();
+int16_t NeutralTextColour();
+
+// Player move entry.
+void MoveCursor(int16_t dcol, int16_t drow);
+void EnterMove();
+int16_t IsFromSquare(int16_t col, int16_t row);
+int16_t IsLegalDestination(int16_t col, int16_t row);
+void ShowMovablePieces();
+void ShowDestinations();
+int16_t ChoosePromotion();
+void FinishMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow);
+
+// Game end, exit and error screen. Returns only for codes 0, 1 and 2 when
+// the player did not quit; otherwise throws ProgramEnd.
+void EndScreen(int16_t code);
