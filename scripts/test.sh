@@ -14,7 +14,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_SANITIZE=ON -DMORVELIN_WINDOW=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE slow
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E Slow
 
 for script in tests/e2e/*.sh; do
   [[ -e $script ]] || continue

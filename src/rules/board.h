@@ -2,6 +2,7 @@
 // game variable in one GameState value, and the chess-rules procedures.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -114,6 +115,11 @@ struct GameState {
 };
 
 extern GameState G;
+
+// A real becomes an integer by rounding to the nearest, halves to even (the
+// default rounding mode).
+inline int16_t Nearest(float x) { return static_cast<int16_t>(std::nearbyint(x)); }
+inline int32_t NearestDouble(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
 inline int16_t& Cell(int col, int row) { return G.Board[col + 1][row + 1]; }
 inline int16_t& CastleRightOf(int side, int direction) {
