@@ -42,3 +42,7 @@ void FinishMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow);
 // Game end, exit and error screen. Returns only for codes 0, 1 and 2 when
 // the player did not quit; otherwise throws ProgramEnd.
 void EndScreen(int16_t code);
+// The failure number the error screen (code 200) shows; set by the run-time
+// error trap just before it calls EndScreen. Lives outside GameState so that
+// a reset cannot lose it.
+extern int16_t RunTimeErrorNumber;

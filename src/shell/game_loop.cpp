@@ -1,0 +1,185 @@
+// Program start, the loop over games with its run-time error trap, the key
+// dispatch of one game, and the sequence that follows the board setup editor.
+#include "shell/game_loop.h"
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "display/screen.h"
+#include "engine/engine.h"
+#include "files/files.h"
+#include "rules/board.h"
+#include "setup/setup.h"
+
+namespace {
+
+const std::string EscKey = "\x1b";
+const std::string BackspaceKey = "\x08";
+const std::string EnterKey = "\x0d";
+const std::string HomeKey = std::string("\0G", 2);
+const std::string UpKey = std::string("\0H", 2);
+const std::string PageUpKey = std::string("\0I", 2);
+const std::string LeftKey = std::string("\0K", 2);
+const std::string RightKey = std::string("\0M", 2);
+const std::string DownKey = std::string("\0P", 2);
+
+// One game from the new-game set-up to the confirmed new game. Everything
+// that can fail while a game runs fails in here, under the trap.
+void PlayOneGame() {
+    G.PlayerColourBase = 20;
+    NewGameSetup(G.FirstGame);
+    // A saved game can leave both sides in one colour group; the pieces would
+    // then be indistinguishable.
+    if (G.PlayerColourBase == G.ComputerColourBase) {
+        G.PlayerColourBase = 20;
+        G.ComputerColourBase = 0;
+    }
+    G.PlayerClock = 0;
+    G.ComputerClock = 0;
+    G.ClockStart = TimeOfDay();
+    if (G.PlyCount <= 0) {
+        WriteStartBlock();
+    } else {
+        WriteContinueLine();
+        WriteBoardDiagram();
+    }
+    GameLoop();
+    FullReset();
+}
+
+// The error screen ends the program: EndScreen(200) throws ProgramEnd.
+void ShowRunTimeError(int16_t number) {
+    RunTimeErrorNumber = number;
+    EndScreen(200);
+}
+
+void DispatchKey(const std::string& key) {
+    if (key == EscKey) {
+        EndScreen(1);
+    } else if (key == BackspaceKey) {
+        SwapSides();
+    } else if (key == EnterKey) {
+        EnterMove();
+    } else if (key == HomeKey) {
+        if (G.PlyCount > 0) {
+            EndScreen(2);
+        } else {
+            ShowLatestMove();
+        }
+    } else if (key == UpKey) {
+        MoveCursor(0, 1);
+    } else if (key == DownKey) {
+        MoveCursor(0, -1);
+    } else if (key == RightKey) {
+        MoveCursor(1, 0);
+    } else if (key == LeftKey) {
+        MoveCursor(-1, 0);
+    } else if (key == PageUpKey) {
+        SetupSequence();
+    } else if (key.empty()) {
+        ComputerTurn();
+        // The poll is busy by design, but a game left waiting for the player
+        // must not keep a core spinning.
+        if (G.SideToMove > 0 && G.NewGameRequested != 1) IdleWait();
+    } else {
+        ShowLatestMove();
+    }
+}
+
+} // namespace
+
+int16_t RunTimeErrorNumber = 0;
+
+int RunProgram(int argc, char** argv) {
+    CommandLineText.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) CommandLineText += ' ';
+        CommandLineText += argv[i];
+    }
+    try {
+        OpenDisplay();
+        SetGamePalette(3);
+        FullReset();
+        G.FirstGame = 1;
+        for (;;) {
+            try {
+                PlayOneGame();
+            } catch (const ProgramEnd&) {
+                throw;
+            } catch (const RunTimeFailure& failure) {
+                ShowRunTimeError(failure.Number);
+            } catch (const std::bad_alloc&) {
+                ShowRunTimeError(7);
+            } catch (const std::length_error&) {
+                ShowRunTimeError(14);
+            } catch (const std::system_error& error) {
+                ShowRunTimeError(FailureNumberFromErrno(error.code().value()));
+            } catch (const std::exception&) {
+                ShowRunTimeError(57);
+            } catch (...) {
+                ShowRunTimeError(57);
+            }
+        }
+    } catch (const ProgramEnd&) {
+        return 0;
+    }
+}
+
+void FullReset() {
+    G = GameState{};
+}
+
+void ResetClocks() {
+    G.PlayerClock = 0;
+    G.ComputerClock = 0;
+    G.ClockStart = TimeOfDay();
+    G.ShownTime.clear();
+    UpdateClockDisplay();
+}
+
+void GameLoop() {
+    do {
+        std::string key = KeyNoWait();
+        G.PromotionPiece = 0;
+        if (!G.PendingKey.empty()) {
+            key = G.PendingKey;
+            G.PendingKey.clear();
+        }
+        DispatchKey(key);
+    } while (G.NewGameRequested != 1);
+}
+
+void SetupSequence() {
+    SaveGame(1);
+    WriteSetupLine();
+    BoardSetupEditor();
+
+    G.CursorCol = 5;
+    G.CursorRow = 4;
+    G.SelectedCol = 0;
+    G.SelectedRow = 0;
+    MoveCursor(1, 1);
+
+    DrawPanels();
+    DrawStatusIndicator(2);
+    DrawLevelBar(0);
+    for (int16_t col = 1; col <= 8; ++col) {
+        for (int16_t row = 1; row <= 8; ++row)
+            DrawSquare(col, row);
+    }
+    DiscardKeys();
+
+    G.MoveListEnd = 1;
+    GeneratePlayerMoves(G.MoveListEnd);
+    if (G.MoveListEnd == 1) EndScreen(0);
+
+    ResetClocks();
+    PrepareEvaluation();
+    WriteBoardDiagram();
+    WriteContinueLine();
+    const std::string note =
+        G.ModeText == "Solve" ? "S++/" + std::to_string(G.MateMoveLimit) : std::string("Norm.");
+    RecordMove("", "", "", "", note, NeutralTextColour());
+}
