@@ -28,6 +28,15 @@ void ComputerTurn();
 void SwapSides();
 void ShowLatestMove();
 int16_t NeutralTextColour();
+// Shared by both sides' moves: 1 when a move of the piece mover onto a cell
+// holding target takes something (a piece, or the pawn behind an en-passant
+// mark when a pawn moves onto it); the rook of a castling king that went
+// from fromCol to toCol on row, moved and redrawn; and the move line of the
+// record with the square names converted for PlayerIsBlack.
+int16_t MoveCaptures(int16_t mover, int16_t target);
+void CastleRook(int16_t fromCol, int16_t toCol, int16_t row);
+void RecordBoardMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow,
+                     const std::string& separator, int16_t colour);
 
 // Player move entry.
 void MoveCursor(int16_t dcol, int16_t drow);

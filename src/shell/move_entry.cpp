@@ -1,0 +1,299 @@
+// The player's move entry: the square cursor, selecting a piece and its
+// target with Enter, the feedback for a wrong square, the promotion choice,
+// and carrying the player's move out on the board and into the record.
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "display/screen.h"
+#include "files/files.h"
+#include "rules/board.h"
+#include "shell/game_loop.h"
+
+namespace {
+
+// Nothing is selected while the selection names a frame cell, (0, 0) in
+// play; testing the coordinates keeps a damaged value off the board array.
+bool HasSelection() {
+    return G.SelectedCol >= 1 && G.SelectedCol <= 8 && G.SelectedRow >= 1 && G.SelectedRow <= 8;
+}
+
+int16_t Wrapped(int16_t value, int16_t low, int16_t high) {
+    if (value < low) return high;
+    if (value > high) return low;
+    return value;
+}
+
+// Plays the move from (fc, fr) to (tc, tr), which the player's move list
+// contains, with the board rules of a player's move in the order in which
+// the squares are shown.
+void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
+    const int16_t target = Cell(tc, tr);
+    const char* separator = MoveCaptures(Cell(fc, fr), target) == 1 ? "x" : "";
+
+    if (target == -EnPassantMark && Cell(fc, fr) == Pawn) {
+        Cell(tc, 5) = EmptySquare;
+        DissolveSquare(tc, 5);
+        DrawSquare(tc, 5);
+    }
+    if (std::abs(target) >= Pawn && std::abs(target) <= King) DissolveSquare(tc, tr);
+
+    Cell(tc, tr) = Cell(fc, fr);
+    Cell(fc, fr) = EmptySquare;
+    const int16_t moved = Cell(tc, tr);
+
+    if (moved == Pawn) {
+        G.HistoryCount = 0;
+        if (tr == 8) {
+            G.PromotionPiece = ChoosePromotion();
+            Cell(tc, tr) = G.PromotionPiece;
+        } else if (tr == 4 && fr == 2) {
+            G.PlayerMarkCol = tc;
+            Cell(fc, 3) = EnPassantMark;
+        }
+    } else if (moved == King) {
+        G.PlayerKingCol = tc;
+        G.PlayerKingRow = tr;
+        CastleRightOf(1, -1) = 0;
+        CastleRightOf(1, 1) = 0;
+        if (std::abs(fc - tc) == 2) CastleRook(fc, tc, tr);
+    }
+    if (fr == 1) {
+        if (fc == 1) CastleRightOf(1, -1) = 0;
+        if (fc == 8) CastleRightOf(1, 1) = 0;
+    }
+    if (tr == 8) {
+        if (tc == 1) CastleRightOf(-1, -1) = 0;
+        if (tc == 8) CastleRightOf(-1, 1) = 0;
+    }
+
+    UpdateClockDisplay();
+    G.SideToMove = -G.SideToMove;
+
+    if (G.GamePhase == 0) G.MoveText += MoveName(Move{fc, fr, tc, tr});
+    G.SelectedCol = 0;
+    G.SelectedRow = 0;
+    FinishMove(fc, fr, tc, tr);
+    if (ComputerInCheck() == 1) separator = "+";
+    G.PlyCount += 1;
+    RecordBoardMove(fc, fr, tc, tr, separator, G.PlayerColourBase + 14);
+}
+
+} // namespace
+
+int16_t MoveCaptures(int16_t mover, int16_t target) {
+    if (std::abs(target) >= Pawn && std::abs(target) <= King) return 1;
+    // A mark is an empty square to every piece but a pawn, which takes the
+    // pawn behind it; only that counts as a capture in the record.
+    if (std::abs(target) == EnPassantMark && std::abs(mover) == Pawn) return 1;
+    return 0;
+}
+
+void CastleRook(int16_t fromCol, int16_t toCol, int16_t row) {
+    if (fromCol < toCol) {
+        std::swap(Cell(toCol - 1, row), Cell(8, row));
+        DrawSquare(8, row);
+        DrawSquare(toCol - 1, row);
+    } else {
+        std::swap(Cell(1, row), Cell(toCol + 1, row));
+        DrawSquare(toCol + 1, row);
+        DrawSquare(1, row);
+    }
+}
+
+void RecordBoardMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr, const std::string& separator,
+                     int16_t colour) {
+    const std::string from = SquareName(fc, fr);
+    const std::string to = SquareName(tc, tr);
+    RecordMove(from.substr(0, 1), from.substr(1, 1), to.substr(0, 1), to.substr(1, 1), separator,
+               colour);
+}
+
+void MoveCursor(int16_t dcol, int16_t drow) {
+    const int16_t oldCol = G.CursorCol;
+    const int16_t oldRow = G.CursorRow;
+    G.CursorCol = Wrapped(G.CursorCol + dcol, 1, 8);
+    G.CursorRow = Wrapped(G.CursorRow + drow, 1, 8);
+    DrawSquare(oldCol, oldRow);
+    DrawSquare(G.CursorCol, G.CursorRow);
+}
+
+void EnterMove() {
+    if (G.SideToMove < 0) return;
+
+    // A selection that no listed move starts from can only be left over from
+    // a position that has changed under it (a change of sides); it could
+    // never be played nor cancelled, so it is dropped.
+    if (HasSelection() && IsFromSquare(G.SelectedCol, G.SelectedRow) == 0) {
+        const int16_t col = G.SelectedCol;
+        const int16_t row = G.SelectedRow;
+        G.SelectedCol = 0;
+        G.SelectedRow = 0;
+        DrawSquare(col, row);
+    }
+
+    if (!HasSelection()) {
+        G.MoveListEnd = 1;
+        GeneratePlayerMoves(G.MoveListEnd);
+        if (G.MoveListEnd == 1) {
+            EndScreen(0);
+            return;
+        }
+        if (IsFromSquare(G.CursorCol, G.CursorRow) == 1) {
+            G.LastCaptured = SelectionMarker;
+            G.SelectedCol = G.CursorCol;
+            G.SelectedRow = G.CursorRow;
+            DrawSquare(G.CursorCol, G.CursorRow);
+        } else {
+            ShowMovablePieces();
+        }
+        return;
+    }
+
+    if (IsLegalDestination(G.CursorCol, G.CursorRow) == 1) {
+        PlayPlayerMove(G.SelectedCol, G.SelectedRow, G.CursorCol, G.CursorRow);
+    } else {
+        ShowDestinations();
+    }
+}
+
+int16_t IsFromSquare(int16_t col, int16_t row) {
+    for (int i = 1; i < G.MoveListEnd; ++i) {
+        if (G.MoveStack[i].FromCol == col && G.MoveStack[i].FromRow == row) return 1;
+    }
+    return 0;
+}
+
+int16_t IsLegalDestination(int16_t col, int16_t row) {
+    for (int i = 1; i < G.MoveListEnd; ++i) {
+        const Move& move = G.MoveStack[i];
+        if (move.FromCol == G.SelectedCol && move.FromRow == G.SelectedRow && move.ToCol == col &&
+            move.ToRow == row) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void ShowMovablePieces() {
+    DrawStatusIndicator(5);
+    const int16_t cursorCol = G.CursorCol;
+    const int16_t cursorRow = G.CursorRow;
+    G.CursorCol = 0;
+    G.CursorRow = 0;
+    DrawSquare(cursorCol, cursorRow);
+
+    // Every square is drawn as the cursor square in turn, so each movable
+    // piece keeps its highlight until the squares are redrawn below.
+    for (int16_t col = 1; col <= 8; ++col) {
+        for (int16_t row = 1; row <= 8; ++row) {
+            if (IsFromSquare(col, row) == 0) continue;
+            G.CursorCol = col;
+            G.CursorRow = row;
+            DrawSquare(col, row);
+        }
+    }
+
+    WaitKey();
+
+    G.CursorCol = cursorCol;
+    G.CursorRow = cursorRow;
+    DrawSquare(cursorCol, cursorRow);
+    for (int16_t col = 1; col <= 8; ++col) {
+        for (int16_t row = 1; row <= 8; ++row) {
+            if (IsFromSquare(col, row) == 1) DrawSquare(col, row);
+        }
+    }
+    DrawStatusIndicator(2);
+}
+
+void ShowDestinations() {
+    DrawStatusIndicator(5);
+    const int16_t selectedCol = G.SelectedCol;
+    const int16_t selectedRow = G.SelectedRow;
+    G.SelectedCol = 0;
+    G.SelectedRow = 0;
+    DrawSquare(selectedCol, selectedRow);
+
+    const int16_t cursorCol = G.CursorCol;
+    const int16_t cursorRow = G.CursorRow;
+    G.CursorCol = 0;
+    G.CursorRow = 0;
+    DrawSquare(cursorCol, cursorRow);
+
+    G.SelectedCol = selectedCol;
+    G.SelectedRow = selectedRow;
+    for (int i = 1; i < G.MoveListEnd; ++i) {
+        const Move& move = G.MoveStack[i];
+        if (move.FromCol != selectedCol || move.FromRow != selectedRow) continue;
+        G.CursorCol = move.ToCol;
+        G.CursorRow = move.ToRow;
+        DrawSquare(move.ToCol, move.ToRow);
+    }
+
+    WaitKey();
+
+    G.CursorCol = cursorCol;
+    G.CursorRow = cursorRow;
+    DrawSquare(cursorCol, cursorRow);
+    DrawSquare(selectedCol, selectedRow);
+    for (int i = 1; i < G.MoveListEnd; ++i) {
+        const Move& move = G.MoveStack[i];
+        if (move.FromCol == selectedCol && move.FromRow == selectedRow) {
+            DrawSquare(move.ToCol, move.ToRow);
+        }
+    }
+    DrawStatusIndicator(2);
+}
+
+int16_t ChoosePromotion() {
+    // The four squares left of the board are borrowed for the choice and
+    // given back exactly as they were.
+    ScreenBlock saved;
+    SaveBlock(5, 100, 33, 199, saved);
+    DrawStatusIndicator(3);
+
+    const int16_t cursorCol = G.CursorCol;
+    const int16_t cursorRow = G.CursorRow;
+    G.CursorCol = 0;
+    G.CursorRow = 4;
+    Cell(0, 1) = Knight;
+    Cell(0, 2) = Bishop;
+    Cell(0, 3) = Rook;
+    Cell(0, 4) = Queen;
+    for (int16_t row = 1; row <= 4; ++row)
+        DrawSquare(0, row);
+    DiscardKeys();
+
+    // A quit from outside takes the piece under the cursor, so that the move
+    // is completed and the game can end as it does for Esc.
+    while (!QuitRequested()) {
+        const std::string key = KeyNoWait();
+        if (key == "\r") break;
+        const int16_t oldRow = G.CursorRow;
+        if (key == std::string("\0H", 2)) {
+            G.CursorRow = Wrapped(G.CursorRow + 1, 1, 4);
+        } else if (key == std::string("\0P", 2)) {
+            G.CursorRow = Wrapped(G.CursorRow - 1, 1, 4);
+        } else {
+            if (key.empty()) IdleWait();
+            continue;
+        }
+        DrawSquare(0, oldRow);
+        DrawSquare(0, G.CursorRow);
+    }
+    const int16_t piece = G.CursorRow + 1;
+
+    for (int16_t row = 1; row <= 4; ++row)
+        Cell(0, row) = BorderCode;
+    G.CursorCol = cursorCol;
+    G.CursorRow = cursorRow;
+    PutBlock(5, 100, saved, false);
+    return piece;
+}
+
+void FinishMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow) {
+    DrawSquare(fromCol, fromRow);
+    DrawSquare(toCol, toRow);
+    RecordPosition();
+}

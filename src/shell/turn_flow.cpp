@@ -1,0 +1,175 @@
+// The flow of turns: the computer's move carried out on the board and into
+// the record, the change of sides, the replay of the computer's last move,
+// and the colour of comment lines.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "display/screen.h"
+#include "engine/engine.h"
+#include "files/files.h"
+#include "rules/board.h"
+#include "shell/game_loop.h"
+
+namespace {
+
+bool IsOnBoard(int16_t col, int16_t row) {
+    return col >= 1 && col <= 8 && row >= 1 && row <= 8;
+}
+
+// An end screen reached from inside the move may have started a new game or
+// queued the setup editor; the position is then left as it stands.
+bool GameIsBeingLeft() {
+    return G.NewGameRequested == 1 || !G.PendingKey.empty();
+}
+
+} // namespace
+
+void ComputerTurn() {
+    UpdateClockDisplay();
+    if (G.SideToMove > 0) return;
+    DrawStatusIndicator(4);
+    if (Cell(G.ComputerMarkCol, 6) == -EnPassantMark) Cell(G.ComputerMarkCol, 6) = EmptySquare;
+
+    int16_t fc = 0, fr = 0, tc = 0, tr = 0;
+    ChooseComputerMove(fc, fr, tc, tr);
+    if (!IsOnBoard(fc, fr) || !IsOnBoard(tc, tr)) return;
+
+    Tone(800, 0.1f);
+    G.LastComputerMove[0] = fc;
+    G.LastComputerMove[1] = fr;
+    G.LastComputerMove[2] = tc;
+    G.LastComputerMove[3] = tr;
+    G.LastCaptured = Cell(tc, tr);
+    const int16_t captured = G.LastCaptured;
+    const bool capture = MoveCaptures(Cell(fc, fr), captured) == 1;
+
+    if (captured == EnPassantMark && Cell(fc, fr) == -Pawn) {
+        Cell(tc, 4) = EmptySquare;
+        DissolveSquare(tc, 4);
+        DrawSquare(tc, 4);
+    }
+    if (std::abs(captured) >= Pawn && std::abs(captured) <= King) DissolveSquare(tc, tr);
+
+    Cell(tc, tr) = Cell(fc, fr);
+    Cell(fc, fr) = EmptySquare;
+    const int16_t moved = Cell(tc, tr);
+
+    if (moved == -Pawn) {
+        G.HistoryCount = 0;
+        if (tr == 1) {
+            Cell(tc, tr) = -Queen;
+            G.PromotionPiece = -Queen;
+        } else if (tr == 5 && fr == 7) {
+            G.ComputerMarkCol = tc;
+            Cell(fc, 6) = -EnPassantMark;
+        }
+    } else if (moved == -King) {
+        G.ComputerKingCol = tc;
+        G.ComputerKingRow = tr;
+        CastleRightOf(-1, -1) = 0;
+        CastleRightOf(-1, 1) = 0;
+        if (std::abs(fc - tc) == 2) CastleRook(fc, tc, tr);
+    }
+    if (fr == 8) {
+        if (fc == 1) CastleRightOf(-1, -1) = 0;
+        if (fc == 8) CastleRightOf(-1, 1) = 0;
+    }
+    if (tr == 1) {
+        if (tc == 1) CastleRightOf(1, -1) = 0;
+        if (tc == 8) CastleRightOf(1, 1) = 0;
+    }
+
+    UpdateClockDisplay();
+    G.SideToMove = -G.SideToMove;
+    FinishMove(fc, fr, tc, tr);
+    MoveCursor(0, 0);
+
+    if (G.GamePhase == 0) G.MoveText += MoveName(Move{fc, fr, tc, tr});
+    const char* separator = capture ? "x" : "";
+    if (PlayerInCheck() == 1) separator = "+";
+    G.PlyCount += 1;
+    RecordBoardMove(fc, fr, tc, tr, separator, G.ComputerColourBase + 14);
+
+    if (Cell(G.PlayerMarkCol, 3) == EnPassantMark) Cell(G.PlayerMarkCol, 3) = EmptySquare;
+    if (GameIsBeingLeft()) return;
+
+    G.MoveListEnd = 1;
+    GeneratePlayerMoves(G.MoveListEnd);
+    if (G.MoveListEnd == 1) {
+        EndScreen(0);
+        return;
+    }
+    DiscardKeys();
+    PrepareEvaluation();
+    DrawStatusIndicator(2);
+}
+
+void SwapSides() {
+    G.PlayerIsBlack = G.PlayerIsBlack == 1 ? 0 : 1;
+    G.HistoryCount = 0;
+    ResetClocks();
+    G.SideToMove = -1;
+    std::swap(G.PlayerColourBase, G.ComputerColourBase);
+
+    for (int16_t col = 1; col <= 8; ++col) {
+        for (int16_t row = 1; row <= 4; ++row)
+            std::swap(Cell(col, row), Cell(9 - col, 9 - row));
+    }
+    for (int16_t direction = -1; direction <= 1; ++direction) {
+        std::swap(CastleRightOf(-1, direction), CastleRightOf(1, -direction));
+    }
+    for (int16_t col = 1; col <= 8; ++col) {
+        for (int16_t row = 1; row <= 8; ++row) {
+            Cell(col, row) = -Cell(col, row);
+            DrawSquare(col, row);
+        }
+    }
+    for (int16_t col = 1; col <= 8; ++col) {
+        if (Cell(col, 3) == EnPassantMark) G.PlayerMarkCol = col;
+        if (Cell(col, 6) == -EnPassantMark) G.ComputerMarkCol = col;
+    }
+
+    RecordMove("", "", "", "", "Turn.", NeutralTextColour());
+}
+
+void ShowLatestMove() {
+    if (G.LastCaptured == SelectionMarker) return;
+
+    const int16_t fc = G.LastComputerMove[0];
+    const int16_t fr = G.LastComputerMove[1];
+    const int16_t tc = G.LastComputerMove[2];
+    const int16_t tr = G.LastComputerMove[3];
+    if (fc > 0 && IsOnBoard(fc, fr) && IsOnBoard(tc, tr)) {
+        // The two cells are put back exactly as they were rather than by
+        // playing the move again: after a change of sides or the setup editor
+        // the remembered move no longer matches the board, and replaying it
+        // would lose the piece on its from-square.
+        const int16_t fromCell = Cell(fc, fr);
+        const int16_t toCell = Cell(tc, tr);
+        Cell(fc, fr) = toCell;
+        Cell(tc, tr) = G.LastCaptured;
+        DrawSquare(fc, fr);
+        DrawSquare(tc, tr);
+
+        const float start = TimeOfDay();
+        while (std::fabs(TimeOfDay() - start) < 0.3f)
+            KeyWaiting();
+
+        Cell(tc, tr) = toCell;
+        Cell(fc, fr) = fromCell;
+        DrawSquare(fc, fr);
+        DrawSquare(tc, tr);
+    }
+    DiscardKeys();
+}
+
+int16_t NeutralTextColour() {
+    int16_t base = 0;
+    do {
+        base += 20;
+        if (base > 120) base = 0;
+    } while (base == G.ComputerColourBase || base == G.PlayerColourBase);
+    return base + 14;
+}
