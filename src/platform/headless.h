@@ -9,14 +9,20 @@
 
 struct ScriptedKey {
     std::string Key;        // a key text as PlatformTakeKey returns it
-    double AfterSeconds;    // virtual seconds to wait after the previous key became due
+    // Infinite: pressed when the game next waits idly (PlatformWaitForEvent).
+    // Finite: pressed once that many virtual seconds have passed since the
+    // previous key was taken or discarded (or the script was set). A key is
+    // never pressed while the previous one is still waiting to be read.
+    double AfterSeconds;
 };
 
 // Replaces the key script. Once the script is used up and the game waits for
 // a key, the backend reports a quit request (as a closed window would).
 void HeadlessScriptKeys(const std::vector<ScriptedKey>& keys);
-// Convenience: each text is one key, all due at once. Extended keys are
-// written as "\0H" etc.; use the named helpers below for readability.
+// Convenience: each text is one key, pressed when the game next waits idly.
+// Extended keys are written as "\0H" etc.; use the named helpers below for
+// readability. A list of exactly two string literals is ambiguous between the
+// overloads; write std::vector<std::string>{...} then.
 void HeadlessScriptKeys(const std::vector<std::string>& keys);
 // Starts the virtual clock at the given local time.
 void HeadlessSetClock(double secondsSinceMidnight, int month, int day, int year);
@@ -36,7 +42,8 @@ int HeadlessPresentCount();
 // Writes an 8-bit palette PNG of the given indexed frame.
 bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width, int height,
                       const uint8_t (*palette)[3]);
-// Reads a PNG written by HeadlessWritePng back into indexes and palette.
+// Reads a PNG written by HeadlessWritePng back into indexes and palette
+// (red, green, blue per entry, 0..63 again). False for anything else.
 bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width,
                      int& height, std::vector<uint8_t>& palette);
 // Restores the backend to its freshly opened state (empty script, clock at

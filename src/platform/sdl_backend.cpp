@@ -1,0 +1,311 @@
+// The game in an SDL2 window. The game hands over finished indexed frames;
+// this file scales them into the window, turns window events into key texts
+// and a quit request, reads the wall clock and plays the tone.
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl_mapping.h"
+
+namespace {
+
+constexpr int WindowWidth = 960;
+constexpr int WindowHeight = 720;
+// Like a PC keyboard buffer: keys typed while the game is busy are kept, but
+// a key held down through a long computation does not pile up hundreds of
+// repeats.
+constexpr size_t KeyQueueLimit = 32;
+
+constexpr int AudioRate = 44100;
+constexpr int16_t ToneAmplitude = 6000;
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Texture = nullptr;
+int TextureWidth = 0;
+int TextureHeight = 0;
+SDL_AudioDeviceID Audio = 0;
+
+std::deque<std::string> Keys;
+bool Quit = false;
+bool Redraw = false;
+volatile std::sig_atomic_t HangUp = 0;
+
+void OnHangUp(int) {
+    HangUp = 1;
+}
+
+// SDL turns TERM and INT into a quit event itself; a closed terminal (HUP)
+// must end the game the same way, with the game saved.
+void CatchHangUp() {
+    struct sigaction previous {};
+    if (sigaction(SIGHUP, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+        return; // started under nohup: stay deaf to it
+    }
+    struct sigaction action {};
+    action.sa_handler = OnHangUp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void QueueKey(std::string key) {
+    if (!key.empty() && Keys.size() < KeyQueueLimit) Keys.push_back(std::move(key));
+}
+
+void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Redraw = true;
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        Quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            Quit = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            Redraw = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (IsFullscreenToggle(event.key.keysym.sym, event.key.keysym.mod)) {
+            if (event.key.repeat == 0) ToggleFullscreen();
+        } else {
+            QueueKey(KeyDownText(event.key.keysym.sym, event.key.keysym.mod));
+        }
+        break;
+    case SDL_TEXTINPUT:
+        for (std::string& key : TextInputKeys(event.text.text))
+            QueueKey(std::move(key));
+        break;
+    default:
+        break;
+    }
+}
+
+void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = AudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to the device, and the tone is always
+    // written in this one format.
+    Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (Audio != 0) SDL_PauseAudioDevice(Audio, 0);
+}
+
+bool EnsureTexture(int width, int height) {
+    if (Texture != nullptr && TextureWidth == width && TextureHeight == height) return true;
+    if (Texture != nullptr) SDL_DestroyTexture(Texture);
+    Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    if (Texture == nullptr) {
+        TextureWidth = TextureHeight = 0;
+        return false;
+    }
+    SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
+    TextureWidth = width;
+    TextureHeight = height;
+    return true;
+}
+
+std::tm LocalNow(long& nanoseconds) {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    nanoseconds = now.tv_nsec;
+    return local;
+}
+
+} // namespace
+
+bool PlatformOpen(const char* title) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "%s\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL quietly falls back to an invisible surface; a
+    // game nobody can see is no game, unless that surface was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "no display found (is DISPLAY set?)\n");
+        SDL_Quit();
+        return false;
+    }
+    Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
+                              WindowHeight, SDL_WINDOW_RESIZABLE);
+    if (Window == nullptr) {
+        std::fprintf(stderr, "%s\n", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(Window, 320, 240);
+    // No vsync: a present inside the search must never block for a frame.
+    Renderer = SDL_CreateRenderer(Window, -1, 0);
+    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    if (Renderer == nullptr) {
+        std::fprintf(stderr, "%s\n", SDL_GetError());
+        SDL_DestroyWindow(Window);
+        Window = nullptr;
+        SDL_Quit();
+        return false;
+    }
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_StartTextInput();
+    OpenAudio();
+    CatchHangUp();
+    Keys.clear();
+    Quit = false;
+    Redraw = true;
+    return true;
+}
+
+void PlatformClose() {
+    if (Audio != 0) SDL_CloseAudioDevice(Audio);
+    Audio = 0;
+    if (Texture != nullptr) SDL_DestroyTexture(Texture);
+    Texture = nullptr;
+    TextureWidth = TextureHeight = 0;
+    if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
+    Renderer = nullptr;
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+    Window = nullptr;
+    SDL_Quit();
+}
+
+void PlatformPump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        HandleEvent(event);
+    if (HangUp) Quit = true;
+}
+
+void PlatformWaitForEvent(int maxMilliseconds) {
+    PlatformPump();
+    if (!Keys.empty() || Quit) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, maxMilliseconds > 0 ? maxMilliseconds : 0)) {
+        HandleEvent(event);
+        PlatformPump();
+    }
+    if (HangUp) Quit = true;
+}
+
+bool PlatformKeyWaiting() {
+    return !Keys.empty();
+}
+
+std::string PlatformTakeKey() {
+    if (Keys.empty()) return "";
+    std::string key = std::move(Keys.front());
+    Keys.pop_front();
+    return key;
+}
+
+void PlatformDiscardKeys() {
+    Keys.clear();
+}
+
+bool PlatformQuitRequested() {
+    return Quit || HangUp != 0;
+}
+
+bool PlatformTakeRedrawRequest() {
+    const bool redraw = Redraw;
+    Redraw = false;
+    return redraw;
+}
+
+void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t (*palette)[3]) {
+    if (Renderer == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+    if (!EnsureTexture(width, height)) return;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        auto to8 = [](uint8_t v) {
+            v &= 63;
+            return static_cast<uint32_t>((v << 2) | (v >> 4));
+        };
+        colours[i] =
+            0xFF000000u | to8(palette[i][0]) << 16 | to8(palette[i][1]) << 8 | to8(palette[i][2]);
+    }
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Texture, nullptr, &target, &pitch) != 0) return;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
+                                                static_cast<ptrdiff_t>(y) * pitch);
+        const uint8_t* source = pixels + static_cast<ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            row[x] = colours[source[x]];
+    }
+    SDL_UnlockTexture(Texture);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight) != 0) return;
+    const PictureArea area = PictureRect(outputWidth, outputHeight, width);
+    const SDL_Rect picture{area.X, area.Y, area.Width, area.Height};
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, Texture, nullptr, &picture);
+    SDL_RenderPresent(Renderer);
+}
+
+uint64_t PlatformMilliseconds() {
+    return SDL_GetTicks64();
+}
+
+double PlatformSecondsSinceMidnight() {
+    long nanoseconds = 0;
+    const std::tm local = LocalNow(nanoseconds);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + nanoseconds * 1e-9;
+}
+
+void PlatformLocalDate(int& month, int& day, int& year) {
+    long nanoseconds = 0;
+    const std::tm local = LocalNow(nanoseconds);
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+    year = local.tm_year + 1900;
+}
+
+void PlatformTone(int frequencyHz, double seconds) {
+    if (Audio == 0 || frequencyHz <= 0 || !(seconds > 0)) return;
+    if (seconds > 10) seconds = 10;
+    const int samples = static_cast<int>(seconds * AudioRate + 0.5);
+    if (samples <= 0) return;
+    std::vector<int16_t> wave(static_cast<size_t>(samples));
+    // Half a period in samples, as a ratio so that the pitch does not drift.
+    const int64_t halfPeriods = 2 * static_cast<int64_t>(frequencyHz);
+    for (int i = 0; i < samples; ++i) {
+        const bool high = (i * halfPeriods / AudioRate) % 2 == 0;
+        wave[static_cast<size_t>(i)] = high ? ToneAmplitude : static_cast<int16_t>(-ToneAmplitude);
+    }
+    SDL_ClearQueuedAudio(Audio);
+    SDL_QueueAudio(Audio, wave.data(), static_cast<Uint32>(wave.size() * sizeof(int16_t)));
+}

@@ -1,0 +1,147 @@
+// How the window's events become the game's key texts, and where the frame
+// goes in the window. Pure functions of the event fields and sizes, so that
+// they are tested without a window.
+//
+// Printable characters come only from text input: a letter key also sends a
+// key-down, and taking both would count every letter twice. Key-downs give
+// the keys that type nothing: Enter, Esc, Backspace, Tab and the extended
+// keys, which become character 0 followed by the PC scan-code character.
+#pragma once
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// F11 and Alt+Enter switch between window and full screen; the game never
+// sees them.
+inline bool IsFullscreenToggle(SDL_Keycode sym, uint16_t mod) {
+    if (sym == SDLK_F11) return true;
+    return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0;
+}
+
+// The key text of a key-down, or "" when the key types a character (that
+// comes as text input) or means nothing to the game (Shift, Ctrl, ...).
+inline std::string KeyDownText(SDL_Keycode sym, uint16_t mod) {
+    auto extended = [](char scan) { return std::string(1, '\0') + scan; };
+    // Without Num Lock the keypad digits are the cursor keys; with it they
+    // type digits, which arrive as text input.
+    const bool keypadMoves = (mod & KMOD_NUM) == 0;
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return "\r";
+    case SDLK_ESCAPE:
+        return "\x1b";
+    case SDLK_BACKSPACE:
+        return "\b";
+    case SDLK_TAB:
+        return "\t";
+    case SDLK_HOME:
+        return extended('G');
+    case SDLK_UP:
+        return extended('H');
+    case SDLK_PAGEUP:
+        return extended('I');
+    case SDLK_LEFT:
+        return extended('K');
+    case SDLK_RIGHT:
+        return extended('M');
+    case SDLK_END:
+        return extended('O');
+    case SDLK_DOWN:
+        return extended('P');
+    case SDLK_PAGEDOWN:
+        return extended('Q');
+    case SDLK_INSERT:
+        return extended('R');
+    case SDLK_DELETE:
+        return extended('S');
+    case SDLK_KP_7:
+        return keypadMoves ? extended('G') : "";
+    case SDLK_KP_8:
+        return keypadMoves ? extended('H') : "";
+    case SDLK_KP_9:
+        return keypadMoves ? extended('I') : "";
+    case SDLK_KP_4:
+        return keypadMoves ? extended('K') : "";
+    case SDLK_KP_6:
+        return keypadMoves ? extended('M') : "";
+    case SDLK_KP_1:
+        return keypadMoves ? extended('O') : "";
+    case SDLK_KP_2:
+        return keypadMoves ? extended('P') : "";
+    case SDLK_KP_3:
+        return keypadMoves ? extended('Q') : "";
+    case SDLK_KP_0:
+        return keypadMoves ? extended('R') : "";
+    case SDLK_KP_PERIOD:
+        return keypadMoves ? extended('S') : "";
+    case SDLK_F12:
+        return extended('\x86');
+    default:
+        break;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+        return extended(static_cast<char>(';' + (sym - SDLK_F1)));
+    }
+    return "";
+}
+
+// The key texts of one text-input event: one key per character. Characters
+// beyond Latin-1 have no single-byte code and are dropped, as are control
+// characters (their keys come as key-downs).
+inline std::vector<std::string> TextInputKeys(const char* utf8) {
+    std::vector<std::string> keys;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0) {
+        uint32_t code = *p;
+        int continuation = 0;
+        if (code >= 0xF0) {
+            code &= 0x07;
+            continuation = 3;
+        } else if (code >= 0xE0) {
+            code &= 0x0F;
+            continuation = 2;
+        } else if (code >= 0xC0) {
+            code &= 0x1F;
+            continuation = 1;
+        } else if (code >= 0x80) {
+            ++p; // a stray continuation byte
+            continue;
+        }
+        ++p;
+        bool complete = true;
+        for (int i = 0; i < continuation; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                complete = false;
+                break;
+            }
+            code = (code << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!complete) continue;
+        if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) {
+            keys.emplace_back(1, static_cast<char>(code));
+        }
+    }
+    return keys;
+}
+
+struct PictureArea {
+    int X, Y, Width, Height;
+};
+
+// The largest 4:3 rectangle centred in the output, its width a whole multiple
+// of the frame width where one fits, so that every frame column becomes the
+// same number of screen columns.
+inline PictureArea PictureRect(int outputWidth, int outputHeight, int frameWidth) {
+    int64_t width = outputWidth;
+    if (width * 3 > int64_t{outputHeight} * 4) width = int64_t{outputHeight} * 4 / 3;
+    if (frameWidth > 0 && width >= frameWidth) width -= width % frameWidth;
+    const int64_t height = (width * 3 + 2) / 4;
+    return {static_cast<int>((outputWidth - width) / 2),
+            static_cast<int>((outputHeight - height) / 2), static_cast<int>(width),
+            static_cast<int>(height)};
+}
