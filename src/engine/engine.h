@@ -12,6 +12,17 @@ void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int1
 void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 
+// Entries into ComputerNode and PlayerNode since the program started. Not
+// part of the game; the benchmark prints it as the search's fingerprint.
+extern uint64_t SearchNodeCalls;
+
+// Iterative deepening over the computer's legal moves (generated at entry 1)
+// with depths 0, 4, ... lastDepth, the same root as ChooseComputerMove but
+// without book, mate solver, repetition filter or time control. bestIndex is
+// the MoveStack entry of the last iteration's best move (0 without moves).
+// Used by the benchmark and the tests.
+void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore);
+
 // Evaluation: material, phase and the six position tables, once per move.
 void PrepareEvaluation();
 

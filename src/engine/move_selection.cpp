@@ -1,0 +1,214 @@
+// The computer's move selection: opening book, then the mate solver, then an
+// iterative deepening over the computer's legal moves with a thinking-time
+// control that balances the computer's time against the player's. Owns the
+// root of the search: the candidate loop, the small random term, the progress
+// text, the LEVEL gauge, the speed statistics and the mate-solver-mode
+// bookkeeping.
+#include <cmath>
+#include <string>
+
+#include "display/screen.h"
+#include "engine/engine.h"
+#include "engine/trial_move.h"
+#include "files/files.h"
+#include "rules/board.h"
+#include "shell/game_loop.h"
+
+namespace {
+
+bool InSolveMode() {
+    return G.ModeText == "Solve";
+}
+
+void WriteComment(const std::string& note) {
+    RecordMove("", "", "", "", note, NeutralTextColour());
+}
+
+// "35/35", " 9/35", " 7/8 ": moves still to search in this iteration (the
+// one about to start included) over the candidates, in the five cells at the
+// top right.
+void ShowRootProgress(int16_t remaining, int16_t candidates) {
+    UpdateClockDisplay();
+    LocateText(1, 36);
+    if (remaining < 10) PrintText(" ", false);
+    const std::string total = (std::to_string(candidates) + " ").substr(0, 2);
+    DrawShadedText(std::to_string(remaining) + "/" + total, 50, 50);
+}
+
+// One iteration over the candidates 1 .. n at depth D. Leaves bestScore and
+// bestIndex at the best move found; stops early on a forced win (above 6000)
+// or an interruption. lastProgress is the time of the last progress text.
+void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bestScore,
+                      float& lastProgress) {
+    bestScore = -16000;
+    int16_t started = 0;
+    for (int16_t f = 1; f <= n; ++f) {
+        if (depth > 6) {
+            const float now = TimeOfDay();
+            if (std::fabs(now - lastProgress) > 0.5f) {
+                lastProgress = now;
+                ShowRootProgress(static_cast<int16_t>(n - started), n);
+            }
+        }
+        ++started;
+
+        const Move move = G.MoveStack[f];
+        int m = CaptureTerm<ComputerSide>(Cell(move.ToCol, move.ToRow));
+        TrialUndo undo;
+        m += MakeTrialMove<ComputerSide, true>(move, undo, n);
+        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        G.PositionCount += 1;
+        // The extra 5 keeps a reply search from cutting off a move that the
+        // random term could still lift above the best.
+        const int x = m - bestScore + 5;
+        int16_t childBound = static_cast<int16_t>(std::abs(x) >= 32000 ? 32000 : x);
+        int16_t childScore = 0;
+        int16_t childDepth = depth;
+        int16_t childFirst = static_cast<int16_t>(n + 1);
+        PlayerNode(childScore, childDepth, childFirst, childBound);
+        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        const int16_t v = Nearest(static_cast<float>(m - childScore) + 5.0f * RandomNumber());
+        if (v > bestScore) {
+            bestScore = v;
+            bestIndex = f;
+        }
+        UndoTrialMove<ComputerSide>(undo);
+
+        if (bestScore > 6000) {
+            if (InSolveMode()) {
+                ++G.SolveCounter;
+                if (G.MateMoveLimit > 0) --G.MateMoveLimit;
+                if (depth > 0) WriteComment("..." + std::to_string((depth + 4) / 8));
+            }
+            break;
+        }
+        if (G.InterruptFlag == 1) break;
+    }
+}
+
+void LeaveSolveMode() {
+    WriteComment("Norm.");
+    ResetClocks();
+    G.ModeText = "v:6.8";
+    G.SolveCounter = 0;
+    G.MateMoveLimit = 0;
+}
+
+bool AllPositive(int16_t a, int16_t b, int16_t c, int16_t d) {
+    return a > 0 && b > 0 && c > 0 && d > 0;
+}
+
+} // namespace
+
+void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
+    int16_t end = 1;
+    GenerateComputerMoves(end);
+    const int16_t n = static_cast<int16_t>(end - 1);
+    bestIndex = 0;
+    bestScore = 0;
+    if (n == 0) return;
+    float lastProgress = 0.0f;
+    for (int16_t depth = 0; depth <= lastDepth; depth = static_cast<int16_t>(depth + 4)) {
+        DrawLevelBar(static_cast<int16_t>(depth / 4 + 1));
+        RunRootIteration(n, depth, bestIndex, bestScore, lastProgress);
+        lastProgress = TimeOfDay() - 1.0f;
+    }
+    DrawLevelBar(0);
+}
+
+void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
+    // 1. Keys pressed before the computer starts thinking do not count. Once
+    // a quit is requested a key is waiting for ever; the search's first poll
+    // then stops it.
+    G.InterruptFlag = 0;
+    G.PositionCount = 0;
+    UpdateClockDisplay();
+    while (!QuitRequested() && KeyWaiting())
+        KeyNoWait();
+    fromCol = fromRow = toCol = toRow = 0;
+
+    // 2. to 4. Nothing to choose, the book, the mate solver.
+    if (G.NewGameRequested == 1) return;
+    BookMove(fromCol, fromRow, toCol, toRow);
+    if (AllPositive(fromCol, fromRow, toCol, toRow)) return;
+    MateSolver(fromCol, fromRow, toCol, toRow);
+    DrawLevelBar(0);
+    if (AllPositive(fromCol, fromRow, toCol, toRow)) {
+        G.MoveScore = 12000;
+        return;
+    }
+    // A book answer with a non-positive coordinate is no move; do not let it
+    // leak out through the game-over return below.
+    fromCol = fromRow = toCol = toRow = 0;
+
+    // 5. to 7. The candidates.
+    G.ShownTime.clear();
+    UpdateClockDisplay();
+    G.InterruptFlag = 0;
+    int16_t end = 1;
+    GenerateComputerMoves(end);
+    if (end == 1) {
+        EndScreen(0);
+        return;
+    }
+    FilterRepetitions(end);
+    const int16_t n = static_cast<int16_t>(end - 1);
+
+    // 8. and 9. Iterative deepening.
+    const float start = TimeOfDay();
+    int16_t depth = 0;
+    int16_t bestIndex = 0, bestScore = 0, previousBestIndex = 0;
+    float lastProgress = 0.0f;
+    for (;;) {
+        DrawLevelBar(static_cast<int16_t>(depth / 4 + 1));
+        previousBestIndex = bestIndex;
+        // After an interrupted iteration this holds the last completed one's.
+        G.MoveScore = bestScore;
+        RunRootIteration(n, depth, bestIndex, bestScore, lastProgress);
+        // The next iteration shows its progress at its first root move.
+        lastProgress = TimeOfDay() - 1.0f;
+
+        if (InSolveMode() && (depth / 8 + 1 >= G.MateMoveLimit || G.InterruptFlag == 1))
+            LeaveSolveMode();
+        if (n < 2 || depth / 4 > 20) break;
+
+        const float now = TimeOfDay();
+        const double elapsed = std::fabs(now - start);
+        if (elapsed > 0.2 || n < 6) {
+            UpdateClockDisplay();
+            if (!InSolveMode() && G.PositionCount != 0) {
+                const double perPosition = elapsed / G.PositionCount;
+                if (G.PositionCount > G.PeakPositionCount && elapsed < 43200) {
+                    G.PeakPositionCount = G.PositionCount;
+                    G.SecondsPerPosition = perPosition;
+                }
+                // The next iteration is expected to take n times as long as
+                // everything searched so far.
+                const double allowance = ClockDifference();
+                if (n * G.PositionCount * perPosition > allowance) break;
+            }
+        }
+        if (G.InterruptFlag == 1) break;
+        depth = static_cast<int16_t>(depth + (InSolveMode() ? 8 : 4));
+    }
+
+    // 10. and 11. An interrupted iteration does not count: play the move of
+    // the last completed one. When Space came during the very first iteration
+    // there is none, so the best move of the interrupted one is played (there
+    // always is one: the root examines a move before it looks at the flag).
+    int16_t chosen = bestIndex;
+    if (G.InterruptFlag == 1) {
+        G.SolveCounter = 0;
+        if (previousBestIndex > 0) chosen = previousBestIndex;
+    } else {
+        G.MoveScore = bestScore;
+    }
+    if (chosen < 1) chosen = 1;
+    const Move& move = G.MoveStack[chosen];
+    fromCol = move.FromCol;
+    fromRow = move.FromRow;
+    toCol = move.ToCol;
+    toRow = move.ToRow;
+    G.ShownTime.clear();
+    DrawLevelBar(0);
+}
