@@ -60,7 +60,7 @@ struct GameState {
     int16_t CastleRight[3][3];
     int16_t PlayerMarkCol;
     int16_t ComputerMarkCol;
-    int16_t PlayerKingCol, PlayerKingRow;     // the king caches, hints only
+    int16_t PlayerKingCol, PlayerKingRow; // the king caches, hints only
     int16_t ComputerKingCol, ComputerKingRow;
     int16_t HistoryCount;
     int16_t PlyCount;
@@ -118,10 +118,16 @@ extern GameState G;
 
 // A real becomes an integer by rounding to the nearest, halves to even (the
 // default rounding mode).
-inline int16_t Nearest(float x) { return static_cast<int16_t>(std::nearbyint(x)); }
-inline int32_t NearestDouble(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+inline int16_t Nearest(float x) {
+    return static_cast<int16_t>(std::nearbyint(x));
+}
+inline int32_t NearestDouble(double x) {
+    return static_cast<int32_t>(std::nearbyint(x));
+}
 
-inline int16_t& Cell(int col, int row) { return G.Board[col + 1][row + 1]; }
+inline int16_t& Cell(int col, int row) {
+    return G.Board[col + 1][row + 1];
+}
 inline int16_t& CastleRightOf(int side, int direction) {
     return G.CastleRight[side + 1][direction + 1];
 }
@@ -141,10 +147,35 @@ void GeneratePlayerMoves(int16_t& nextFree);
 // promotionPiece: the piece a player's pawn becomes on row 8 (a computer
 // pawn always becomes a queen).
 void ApplyMove(const Move& move, int16_t promotionPiece = Queen);
+// What one move made by the rules of ApplyMove changed, so that UnmakeMove
+// can restore the board and every game variable the move touched exactly.
+// Cells are flat indexes (col + 1) * 12 + (row + 1); 0 means none.
+struct MoveUndo {
+    int16_t From, To;
+    int16_t Moved, Captured;
+    int16_t VictimCell, Victim;   // the pawn taken en passant
+    int16_t RookCellA, RookCellB; // the rook exchange of a castling
+    int16_t MarkCell;             // the mark written by a double step
+    int16_t OldMarkCell;          // the mover's own old mark taken off
+    int16_t SideToMove;
+    int16_t CastleRight[3][3];
+    int16_t PlayerMarkCol, ComputerMarkCol;
+    int16_t PlayerKingCol, PlayerKingRow;
+    int16_t ComputerKingCol, ComputerKingRow;
+};
+void MakeMove(const Move& move, MoveUndo& undo, int16_t promotionPiece = Queen);
+void UnmakeMove(const MoveUndo& undo);
 void PackPosition(int16_t words[HistoryWords]);
 void RecordPosition();
 int16_t PositionRepeats(int16_t& entry);
 void FilterRepetitions(int16_t& index);
+
+// Counts the move sequences of the given depth from the current position
+// for the side given by SideToMove (a promotion counts once, as it is
+// generated once), using MoveStack from firstFree on. Like the search it
+// takes the side's own expired en-passant mark off first. Board and game
+// variables are left as they were.
+uint64_t Perft(int depth, int16_t firstFree);
 
 // Square names as written in the record and MoveText ("e2"), honouring
 // PlayerIsBlack.

@@ -1,0 +1,83 @@
+// Flat view of the board for the rules' inner loops. Board[col + 1][row + 1]
+// is cell (col + 1) * 12 + (row + 1) of one 144-cell array, so a step of one
+// column is 12 cells and a step of one row is one cell; every direction of
+// the tables becomes a single offset.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/board.h"
+
+namespace board_index {
+
+constexpr int ColumnStep = 12;
+
+constexpr int Index(int col, int row) {
+    return (col + 1) * ColumnStep + (row + 1);
+}
+constexpr int ColumnOf(int index) {
+    return index / ColumnStep - 1;
+}
+constexpr int RowOf(int index) {
+    return index % ColumnStep - 1;
+}
+constexpr int Offset(DirectionPair d) {
+    return d.DCol * ColumnStep + d.DRow;
+}
+
+inline int16_t* Cells() {
+    return &G.Board[0][0];
+}
+
+constexpr int KnightOffsets[8] = {
+    Offset(KnightJumps[0]), Offset(KnightJumps[1]), Offset(KnightJumps[2]), Offset(KnightJumps[3]),
+    Offset(KnightJumps[4]), Offset(KnightJumps[5]), Offset(KnightJumps[6]), Offset(KnightJumps[7])};
+constexpr int KingOffsets[8] = {Offset(KingDirs[0]), Offset(KingDirs[1]), Offset(KingDirs[2]),
+                                Offset(KingDirs[3]), Offset(KingDirs[4]), Offset(KingDirs[5]),
+                                Offset(KingDirs[6]), Offset(KingDirs[7])};
+constexpr int RookOffsets[4] = {Offset(RookDirs[0]), Offset(RookDirs[1]), Offset(RookDirs[2]),
+                                Offset(RookDirs[3])};
+constexpr int BishopOffsets[4] = {Offset(BishopDirs[0]), Offset(BishopDirs[1]),
+                                  Offset(BishopDirs[2]), Offset(BishopDirs[3])};
+
+// Empty squares and both sides' en-passant marks let attacks through.
+inline bool Transparent(int16_t code) {
+    return code == 0 || code == 7 || code == -7;
+}
+
+// Is the square attacked by the side whose pieces have the sign of Attacker
+// (+1 the player, -1 the computer)? The square's own content is never read,
+// so the piece that stands or is about to stand there does not matter.
+// enemyKing is the index of the attacker's king.
+template <int Attacker> inline bool Attacked(const int16_t* cells, int square, int enemyKing) {
+    constexpr int16_t pawn = Attacker;
+    constexpr int16_t knight = 2 * Attacker;
+    constexpr int16_t bishop = 3 * Attacker;
+    constexpr int16_t rook = 4 * Attacker;
+    constexpr int16_t queen = 5 * Attacker;
+    // The attacker's pawns capture toward the attacked square's row from
+    // one row behind it (as seen from the attacker).
+    if (cells[square + ColumnStep - Attacker] == pawn ||
+        cells[square - ColumnStep - Attacker] == pawn)
+        return true;
+    for (int jump : KnightOffsets)
+        if (cells[square + jump] == knight) return true;
+    for (int d : BishopOffsets) {
+        int p = square + d;
+        while (Transparent(cells[p]))
+            p += d;
+        if (cells[p] == bishop || cells[p] == queen) return true;
+    }
+    for (int d : RookOffsets) {
+        int p = square + d;
+        while (Transparent(cells[p]))
+            p += d;
+        if (cells[p] == rook || cells[p] == queen) return true;
+    }
+    const int apart = square - enemyKing;
+    return apart == 1 || apart == -1 || apart == ColumnStep || apart == -ColumnStep ||
+           apart == ColumnStep + 1 || apart == ColumnStep - 1 || apart == -ColumnStep + 1 ||
+           apart == -ColumnStep - 1;
+}
+
+} // namespace board_index

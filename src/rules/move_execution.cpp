@@ -1,0 +1,203 @@
+// The rules by which a move changes the board and the game variables, the
+// position history, and the computer's repetition filter.
+#include <algorithm>
+#include <cstring>
+
+#include "rules/board.h"
+#include "rules/board_index.h"
+#include "shell/game_loop.h"
+
+using namespace board_index;
+
+void MakeMove(const Move& move, MoveUndo& undo, int16_t promotionPiece) {
+    int16_t* const cells = Cells();
+    const int side = G.SideToMove > 0 ? 1 : -1;
+    const int from = Index(move.FromCol, move.FromRow);
+    const int to = Index(move.ToCol, move.ToRow);
+
+    undo.From = static_cast<int16_t>(from);
+    undo.To = static_cast<int16_t>(to);
+    undo.VictimCell = 0;
+    undo.RookCellA = 0;
+    undo.RookCellB = 0;
+    undo.MarkCell = 0;
+    undo.OldMarkCell = 0;
+    undo.SideToMove = G.SideToMove;
+    std::memcpy(undo.CastleRight, G.CastleRight, sizeof undo.CastleRight);
+    undo.PlayerMarkCol = G.PlayerMarkCol;
+    undo.ComputerMarkCol = G.ComputerMarkCol;
+    undo.PlayerKingCol = G.PlayerKingCol;
+    undo.PlayerKingRow = G.PlayerKingRow;
+    undo.ComputerKingCol = G.ComputerKingCol;
+    undo.ComputerKingRow = G.ComputerKingRow;
+
+    // 1. The mover's own mark has outlived its use.
+    const int16_t ownMark = static_cast<int16_t>(EnPassantMark * side);
+    const int16_t ownMarkCol = side > 0 ? G.PlayerMarkCol : G.ComputerMarkCol;
+    if (ownMarkCol >= 1 && ownMarkCol <= 8) {
+        const int markCell = Index(ownMarkCol, side > 0 ? 3 : 6);
+        if (cells[markCell] == ownMark) {
+            cells[markCell] = EmptySquare;
+            undo.OldMarkCell = static_cast<int16_t>(markCell);
+        }
+    }
+
+    // 2. En passant: the pawn that made the double step stands beside the mover.
+    const int16_t moved = cells[from];
+    if (moved == side && cells[to] == -ownMark) {
+        const int victim = Index(move.ToCol, move.FromRow);
+        undo.VictimCell = static_cast<int16_t>(victim);
+        undo.Victim = cells[victim];
+        cells[victim] = EmptySquare;
+    }
+
+    // 3. Whatever stood on the target is gone.
+    undo.Moved = moved;
+    undo.Captured = cells[to];
+    cells[to] = moved;
+    cells[from] = EmptySquare;
+
+    if (moved == side) {
+        // 4. Promotion and the double step's mark.
+        if (move.ToRow == (side > 0 ? 8 : 1)) {
+            const bool chosen = promotionPiece >= Knight && promotionPiece <= Queen;
+            cells[to] = side < 0 ? static_cast<int16_t>(-Queen) : chosen ? promotionPiece : Queen;
+        } else if (side > 0 ? (move.FromRow == 2 && move.ToRow == 4)
+                            : (move.FromRow == 7 && move.ToRow == 5)) {
+            const int markCell = Index(move.FromCol, side > 0 ? 3 : 6);
+            cells[markCell] = ownMark;
+            undo.MarkCell = static_cast<int16_t>(markCell);
+            (side > 0 ? G.PlayerMarkCol : G.ComputerMarkCol) = move.ToCol;
+        }
+    } else if (moved == King * side) {
+        // 5. The king: its cache, its rights, and the rook of a castling.
+        if (side > 0) {
+            G.PlayerKingCol = move.ToCol;
+            G.PlayerKingRow = move.ToRow;
+        } else {
+            G.ComputerKingCol = move.ToCol;
+            G.ComputerKingRow = move.ToRow;
+        }
+        CastleRightOf(side, 1) = 0;
+        CastleRightOf(side, -1) = 0;
+        if (move.FromCol - move.ToCol == 2 || move.ToCol - move.FromCol == 2) {
+            const bool towardEight = move.ToCol > move.FromCol;
+            const int a = Index(towardEight ? 8 : 1, move.ToRow);
+            const int b = Index(towardEight ? move.ToCol - 1 : move.ToCol + 1, move.ToRow);
+            std::swap(cells[a], cells[b]);
+            undo.RookCellA = static_cast<int16_t>(a);
+            undo.RookCellB = static_cast<int16_t>(b);
+        }
+    }
+
+    // 6. Rook corners: leaving one's own, or landing on the opponent's.
+    if (move.FromRow == (side > 0 ? 1 : 8) && (move.FromCol == 1 || move.FromCol == 8))
+        CastleRightOf(side, move.FromCol == 1 ? -1 : 1) = 0;
+    if (move.ToRow == (side > 0 ? 8 : 1) && (move.ToCol == 1 || move.ToCol == 8))
+        CastleRightOf(-side, move.ToCol == 1 ? -1 : 1) = 0;
+
+    // 7.
+    G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+}
+
+void UnmakeMove(const MoveUndo& undo) {
+    int16_t* const cells = Cells();
+    if (undo.RookCellA != 0) std::swap(cells[undo.RookCellA], cells[undo.RookCellB]);
+    if (undo.MarkCell != 0) cells[undo.MarkCell] = EmptySquare;
+    cells[undo.From] = undo.Moved;
+    cells[undo.To] = undo.Captured;
+    if (undo.VictimCell != 0) cells[undo.VictimCell] = undo.Victim;
+    if (undo.OldMarkCell != 0)
+        cells[undo.OldMarkCell] = static_cast<int16_t>(EnPassantMark * undo.SideToMove);
+    G.SideToMove = undo.SideToMove;
+    std::memcpy(G.CastleRight, undo.CastleRight, sizeof G.CastleRight);
+    G.PlayerMarkCol = undo.PlayerMarkCol;
+    G.ComputerMarkCol = undo.ComputerMarkCol;
+    G.PlayerKingCol = undo.PlayerKingCol;
+    G.PlayerKingRow = undo.PlayerKingRow;
+    G.ComputerKingCol = undo.ComputerKingCol;
+    G.ComputerKingRow = undo.ComputerKingRow;
+}
+
+void ApplyMove(const Move& move, int16_t promotionPiece) {
+    MoveUndo undo;
+    MakeMove(move, undo, promotionPiece);
+}
+
+void PackPosition(int16_t words[HistoryWords]) {
+    for (int row = 1; row <= 8; ++row) {
+        words[row - 1] = static_cast<int16_t>(Cell(1, row) * 4096 + Cell(2, row) * 256 +
+                                              Cell(3, row) * 16 + Cell(4, row));
+        words[row + 7] = static_cast<int16_t>(Cell(5, row) * 4096 + Cell(6, row) * 256 +
+                                              Cell(7, row) * 16 + Cell(8, row));
+    }
+    words[16] = static_cast<int16_t>(G.SideToMove * 64 + CastleRightOf(-1, 0) * 32 +
+                                     CastleRightOf(1, 0) * 16 + CastleRightOf(1, 1) * 8 +
+                                     CastleRightOf(1, -1) * 4 + CastleRightOf(-1, -1) * 2 +
+                                     CastleRightOf(-1, 1));
+}
+
+void RecordPosition() {
+    if (G.HistoryCount >= HistorySize) {
+        EndScreen(0);
+        // The game-end routine came back (a new game or the board setup was
+        // chosen): the table is full, so nothing more is stored.
+        if (G.HistoryCount >= HistorySize) return;
+    }
+    G.HistoryCount = static_cast<int16_t>(G.HistoryCount + 1);
+    PackPosition(G.PositionHistory[G.HistoryCount]);
+}
+
+int16_t PositionRepeats(int16_t& entry) {
+    const int newest = G.HistoryCount;
+    if (entry == newest || entry < 1 || entry > HistorySize || newest < 1 || newest > HistorySize)
+        return 0;
+    return std::equal(G.PositionHistory[entry], G.PositionHistory[entry] + HistoryWords,
+                      G.PositionHistory[newest])
+               ? 1
+               : 0;
+}
+
+void FilterRepetitions(int16_t& index) {
+    if (G.MaterialBalance > 300 || G.HistoryCount < 3) return;
+    const int last = index - 1;
+    for (int i = 1; i <= last && i <= index - 1 && index >= 3; ++i) {
+        // A full history ends the game here, on the real position, rather
+        // than from inside the trial move, which would leave the trial on
+        // the board while the game is saved.
+        if (G.HistoryCount >= HistorySize) {
+            EndScreen(0);
+            return;
+        }
+        int16_t* const cells = Cells();
+        const int markCell = Index(G.ComputerMarkCol, 6);
+        const bool markRemoved =
+            G.ComputerMarkCol >= 1 && G.ComputerMarkCol <= 8 && cells[markCell] == -EnPassantMark;
+        if (markRemoved) cells[markCell] = EmptySquare;
+
+        MoveUndo undo;
+        MakeMove(G.MoveStack[i], undo);
+        G.SideToMove = 1;
+
+        // The trial recording uses the first free history entry; what stood
+        // there is put back afterwards.
+        int16_t scratch[HistoryWords];
+        std::copy(G.PositionHistory[G.HistoryCount + 1],
+                  G.PositionHistory[G.HistoryCount + 1] + HistoryWords, scratch);
+        RecordPosition();
+        int count = 0;
+        for (int16_t j = static_cast<int16_t>(G.HistoryCount - 1); j >= 1; --j)
+            if (PositionRepeats(j) == 1) ++count;
+        std::copy(scratch, scratch + HistoryWords, G.PositionHistory[G.HistoryCount]);
+        G.HistoryCount = static_cast<int16_t>(G.HistoryCount - 1);
+        G.SideToMove = -1;
+
+        if (count > 1) {
+            std::swap(G.MoveStack[i], G.MoveStack[index - 1]);
+            index = static_cast<int16_t>(index - 1);
+        }
+
+        UnmakeMove(undo);
+        if (markRemoved) cells[markCell] = -EnPassantMark;
+    }
+}
