@@ -22,12 +22,12 @@ extern std::string CommandLineText;
 void RecordMove(const std::string& fromCol, const std::string& fromRow, const std::string& toCol,
                 const std::string& toRow, const std::string& note, int16_t colour);
 void WriteBoardDiagram();
-void WriteStartBlock();    // creates lastgame.txt anew
+void WriteStartBlock(); // creates lastgame.txt anew
 void WriteContinueLine();
 void WriteSetupLine();
 void WriteEndLine();
 void WriteBrakeLine();
-void WriteSpeedLine();     // only when SecondsPerPosition is not 0
+void WriteSpeedLine(); // only when SecondsPerPosition is not 0
 // A real number in the record's double format (" 2345", "-.5", " 1.25").
 std::string DoubleNumberText(double value);
 
@@ -43,6 +43,9 @@ void CreateTextFile(const std::string& path, const std::string& text);
 // byte access does.
 int64_t FileLengthCreating(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+// The first maxBytes bytes (fewer when the file is shorter); false when the
+// file cannot be opened. For files whose useful part is bounded.
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);
 // Writes through a temporary file renamed over the old one, so a failure
 // never leaves the old file destroyed and the new one half-written.
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);

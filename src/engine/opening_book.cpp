@@ -1,0 +1,179 @@
+// The opening book avaukset.rnd: fixed 80-byte records of four-character
+// moves, sorted in descending order, searched by a recursive binary search
+// for every distinct next move after the moves played so far. The book is
+// data from outside the program, so a candidate is played only when its
+// four characters name one of the computer's legal moves.
+#include <cstring>
+
+#include "display/screen.h"
+#include "engine/engine.h"
+#include "files/files.h"
+#include "rules/board.h"
+
+namespace {
+
+const std::string BookPath = "avaukset.rnd";
+constexpr int RecordLength = 80;
+constexpr int CandidateSlots = 100; // entry 0 is the read buffer
+// Record numbers are single-precision reals; beyond 2^24 they are no longer
+// exact and the halving could stop making progress.
+constexpr int64_t RecordLimit = int64_t{1} << 24;
+
+std::string BookCandidates[CandidateSlots];
+std::string UpperRecord;
+
+// The computer's legal moves in the position the book is consulted for.
+Move LegalMoves[MoveStackSize];
+int LegalMoveCount = 0;
+
+void ListLegalMoves() {
+    const int16_t side = G.SideToMove;
+    G.SideToMove = -1; // castling is tested for the side whose moves are generated
+    int16_t next = 1;
+    GenerateComputerMoves(next);
+    G.SideToMove = side;
+    LegalMoveCount = next - 1;
+    for (int i = 0; i < LegalMoveCount; ++i)
+        LegalMoves[i] = G.MoveStack[i + 1];
+}
+
+int16_t SquareValue(char c) {
+    if (c >= 'a' && c <= 'h') return static_cast<int16_t>(c - 'a' + 1);
+    if (c >= '1' && c <= '8') return static_cast<int16_t>(c - '0');
+    return 0;
+}
+
+// The board move named by the four characters at offset L of a line, or
+// false when they are not a move among the computer's legal moves.
+bool BoardMoveAt(const std::string& line, size_t offset, Move& move) {
+    const char* c = line.data() + offset;
+    if (c[0] < 'a' || c[0] > 'h' || c[1] < '1' || c[1] > '8' || c[2] < 'a' || c[2] > 'h' ||
+        c[3] < '1' || c[3] > '8')
+        return false;
+    int16_t v[4] = {SquareValue(c[0]), SquareValue(c[1]), SquareValue(c[2]), SquareValue(c[3])};
+    if (G.PlayerIsBlack == 1)
+        for (int16_t& x : v)
+            x = static_cast<int16_t>(9 - x);
+    move = {v[0], v[1], v[2], v[3]};
+    for (int i = 0; i < LegalMoveCount; ++i) {
+        const Move& m = LegalMoves[i];
+        if (m.FromCol == move.FromCol && m.FromRow == move.FromRow && m.ToCol == move.ToCol &&
+            m.ToRow == move.ToRow)
+            return true;
+    }
+    return false;
+}
+
+std::string PaddedRecord(const std::string& text) {
+    std::string record = text;
+    record.resize(RecordLength, ' ');
+    return record;
+}
+
+// Steps shared by a one-line range and a matching middle record: the line
+// must go on after the moves played, its next move must not be listed yet,
+// and it must be playable.
+void AddCandidate(const std::string& record, int16_t& count) {
+    const size_t length = G.MoveText.size();
+    const size_t end = record.find_last_not_of(' ');
+    const size_t textLength = end == std::string::npos ? 0 : end + 1;
+    if (textLength < length + 4) return;
+    for (int i = 1; i <= count; ++i)
+        if (std::memcmp(BookCandidates[i].data() + length, record.data() + length, 4) == 0) return;
+    Move move{};
+    if (!BoardMoveAt(record, length, move)) return;
+    ++count;
+    BookCandidates[count] = record;
+}
+
+void ReadBookRecord(int64_t number, std::string& record) {
+    if (!ReadFixedRecord(BookPath, number, RecordLength, record)) record.assign(RecordLength, ' ');
+}
+
+} // namespace
+
+void SearchBook(float& lo, float& hi, int16_t& count) {
+    if (lo > hi || count >= CandidateSlots - 1) return;
+    const size_t length = G.MoveText.size();
+    std::string& record = BookCandidates[0];
+    ReadBookRecord(static_cast<int64_t>(lo), record);
+    ReadBookRecord(static_cast<int64_t>(hi), UpperRecord);
+    // In a sorted file every record between two that share the next move
+    // shares it too, so the range counts as one line.
+    if (lo == hi || std::memcmp(UpperRecord.data(), record.data(), length + 4) == 0) {
+        if (std::memcmp(record.data(), G.MoveText.data(), length) != 0) return;
+        AddCandidate(record, count);
+        return;
+    }
+    const int32_t middle = (static_cast<int32_t>(lo) + static_cast<int32_t>(hi)) / 2;
+    ReadBookRecord(middle, record);
+    const int order = std::memcmp(record.data(), G.MoveText.data(), length);
+    float below = static_cast<float>(middle - 1);
+    float above = static_cast<float>(middle + 1);
+    if (order < 0) {
+        SearchBook(lo, below, count);
+    } else if (order > 0) {
+        SearchBook(above, hi, count);
+    } else {
+        AddCandidate(record, count);
+        SearchBook(lo, below, count);
+        SearchBook(above, hi, count);
+    }
+}
+
+void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
+    if (G.GamePhase != 0) return;
+    const size_t length = G.MoveText.size();
+    if (length > 76) {
+        G.GamePhase = 1;
+        return;
+    }
+    const int64_t size = FileLengthCreating(BookPath);
+    if (size == 0) {
+        G.GamePhase = 1;
+        return;
+    }
+    ListLegalMoves();
+
+    int16_t count = 0;
+    // With White on the first move the computer favours 1.e4 and 1.d4
+    // whatever the book holds.
+    if (G.PlyCount == 0 && G.PlayerIsBlack == 1) {
+        Move move{};
+        const std::string e4 = PaddedRecord("e2e4");
+        const std::string d4 = PaddedRecord("d2d4");
+        if (length == 0 && BoardMoveAt(e4, 0, move))
+            for (int i = 0; i < 30; ++i)
+                BookCandidates[++count] = e4;
+        if (length == 0 && BoardMoveAt(d4, 0, move))
+            for (int i = 0; i < 10; ++i)
+                BookCandidates[++count] = d4;
+    }
+
+    // Records rounded to the nearest whole number, halves to even.
+    int64_t records = size / RecordLength;
+    const int64_t rest = size % RecordLength;
+    if (rest * 2 > RecordLength || (rest * 2 == RecordLength && records % 2 == 1)) ++records;
+    if (records > RecordLimit) records = RecordLimit;
+    float lo = 1;
+    float hi = static_cast<float>(records);
+    SearchBook(lo, hi, count);
+
+    if (count == 0) {
+        G.GamePhase = 1;
+        return;
+    }
+    // Candidates 1 and count come up half as often as each of the others.
+    int16_t k = Nearest(RandomNumber() * static_cast<float>(count - 1) + 1);
+    if (k < 1) k = 1;
+    if (k > count) k = count;
+    Move move{};
+    if (!BoardMoveAt(BookCandidates[k], length, move)) {
+        G.GamePhase = 1;
+        return;
+    }
+    fromCol = move.FromCol;
+    fromRow = move.FromRow;
+    toCol = move.ToCol;
+    toRow = move.ToRow;
+}

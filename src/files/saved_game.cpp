@@ -1,0 +1,325 @@
+// The saved game tilanne.bin: 16-bit little-endian words, a 186-byte fixed
+// part, the position history and the opening move text. The layout is the
+// stored contract between versions; only the format number tells versions
+// apart.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/files.h"
+#include "rules/board.h"
+#include "shell/game_loop.h"
+
+namespace {
+
+const std::string SavedGamePath = "tilanne.bin";
+constexpr size_t FixedPartBytes = 186;
+constexpr int16_t VersionMismatchCode = 3;
+// A game appends to its move text only while the book is in play, which
+// stops after about twenty moves; anything beyond this is never read.
+constexpr size_t MoveTextLimit = 4096;
+// The history and a move text of that length, with room for skipped words.
+constexpr size_t ReadLimit = 1 << 20;
+
+void PutWord(std::vector<uint8_t>& bytes, int16_t word) {
+    const auto value = static_cast<uint16_t>(word);
+    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+int16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8)));
+}
+
+// The order of CastleRight in the file: side -1..1, then direction -1..1.
+template <typename Visit> void ForEachCastleRight(Visit visit) {
+    for (int side = -1; side <= 1; ++side)
+        for (int direction = -1; direction <= 1; ++direction)
+            visit(side, direction);
+}
+
+// Everything a flag-1 file restores, read into a copy first so that a file
+// SaveGame could not have written changes nothing.
+struct StoredGame {
+    int16_t PlayerIsBlack, PlayerColourBase, ComputerColourBase, Flag, FormatNumber;
+    int16_t SolveCounter;
+    int16_t Squares[9][9]; // [col][row], 1..8
+    int16_t CursorCol, CursorRow, SelectedCol, SelectedRow;
+    int16_t CastleRight[3][3];
+    int16_t GamePhase, PlayerMarkCol, ComputerMarkCol, PlyCount, LastCaptured;
+    int16_t LastComputerMove[4];
+    int16_t HistoryCount;
+};
+
+void ReadFixedPart(const std::vector<uint8_t>& bytes, StoredGame& s) {
+    size_t at = 0;
+    auto next = [&]() {
+        const int16_t word = WordAt(bytes, at);
+        at += 2;
+        return word;
+    };
+    s.PlayerIsBlack = next();
+    s.PlayerColourBase = next();
+    s.ComputerColourBase = next();
+    s.Flag = next();
+    s.FormatNumber = next();
+    s.SolveCounter = next();
+    for (int col = 1; col <= 8; ++col)
+        for (int row = 1; row <= 8; ++row)
+            s.Squares[col][row] = next();
+    s.CursorCol = next();
+    s.CursorRow = next();
+    s.SelectedCol = next();
+    s.SelectedRow = next();
+    ForEachCastleRight(
+        [&](int side, int direction) { s.CastleRight[side + 1][direction + 1] = next(); });
+    s.GamePhase = next();
+    s.PlayerMarkCol = next();
+    s.ComputerMarkCol = next();
+    s.PlyCount = next();
+    s.LastCaptured = next();
+    for (int16_t& word : s.LastComputerMove)
+        word = next();
+    s.HistoryCount = next();
+}
+
+bool ColourBasesUsable(const StoredGame& s) {
+    auto group = [](int16_t base) { return base >= 0 && base <= 120 && base % 20 == 0; };
+    return s.PlayerIsBlack >= 0 && s.PlayerIsBlack <= 1 && group(s.PlayerColourBase) &&
+           group(s.ComputerColourBase) && s.PlayerColourBase != s.ComputerColourBase;
+}
+
+bool InRange(int16_t value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+// Whether the stored position is one the game can have reached and the rules
+// can play on: piece codes only, one king a side, no pawn on a back row,
+// en-passant marks only where a double step leaves them and in the column
+// their variable names, and squares and counters within their ranges.
+bool PositionUsable(const StoredGame& s) {
+    int playerKings = 0;
+    int computerKings = 0;
+    int playerMarks = 0;
+    int computerMarks = 0;
+    for (int col = 1; col <= 8; ++col) {
+        for (int row = 1; row <= 8; ++row) {
+            const int16_t code = s.Squares[col][row];
+            if (!InRange(code, -EnPassantMark, EnPassantMark)) return false;
+            if (std::abs(code) == Pawn && (row == 1 || row == 8)) return false;
+            if (code == King) ++playerKings;
+            if (code == -King) ++computerKings;
+            if (code == EnPassantMark) {
+                if (row != 3 || col != s.PlayerMarkCol) return false;
+                ++playerMarks;
+            }
+            if (code == -EnPassantMark) {
+                if (row != 6 || col != s.ComputerMarkCol) return false;
+                ++computerMarks;
+            }
+        }
+    }
+    if (playerKings != 1 || computerKings != 1 || playerMarks > 1 || computerMarks > 1)
+        return false;
+    if (!InRange(s.PlayerMarkCol, 0, 8) || !InRange(s.ComputerMarkCol, 0, 8)) return false;
+    if (!InRange(s.CursorCol, 1, 8) || !InRange(s.CursorRow, 1, 8)) return false;
+    const bool noSelection = s.SelectedCol == 0 && s.SelectedRow == 0;
+    if (!noSelection && !(InRange(s.SelectedCol, 1, 8) && InRange(s.SelectedRow, 1, 8)))
+        return false;
+    bool rightsUsable = true;
+    ForEachCastleRight([&](int side, int direction) {
+        const int16_t right = s.CastleRight[side + 1][direction + 1];
+        const bool used = side != 0 && direction != 0;
+        if (used ? !InRange(right, 0, 1) : right != 0) rightsUsable = false;
+    });
+    if (!rightsUsable) return false;
+    if (!InRange(s.GamePhase, 0, 4) || s.PlyCount < 0) return false;
+    if (!InRange(s.LastCaptured, -EnPassantMark, EnPassantMark) &&
+        s.LastCaptured != SelectionMarker)
+        return false;
+    for (int16_t word : s.LastComputerMove)
+        if (!InRange(word, 0, 8)) return false;
+    return InRange(s.HistoryCount, 0, HistorySize);
+}
+
+// The side that is not to move must not stand in check: its king could be
+// taken. The test runs on the stored squares in the live board, which is put
+// back when the answer is no.
+bool OpponentSafe(const StoredGame& s) {
+    int16_t board[12][12];
+    std::memcpy(board, G.Board, sizeof board);
+    const int16_t caches[4] = {G.PlayerKingCol, G.PlayerKingRow, G.ComputerKingCol,
+                               G.ComputerKingRow};
+    for (int col = 1; col <= 8; ++col)
+        for (int row = 1; row <= 8; ++row)
+            Cell(col, row) = s.Squares[col][row];
+    for (int col = 1; col <= 8; ++col) {
+        for (int row = 1; row <= 8; ++row) {
+            if (s.Squares[col][row] == King) {
+                G.PlayerKingCol = static_cast<int16_t>(col);
+                G.PlayerKingRow = static_cast<int16_t>(row);
+            }
+            if (s.Squares[col][row] == -King) {
+                G.ComputerKingCol = static_cast<int16_t>(col);
+                G.ComputerKingRow = static_cast<int16_t>(row);
+            }
+        }
+    }
+    const bool safe = (G.SideToMove < 0 ? PlayerInCheck() : ComputerInCheck()) == 0;
+    if (!safe) {
+        std::memcpy(G.Board, board, sizeof board);
+        G.PlayerKingCol = caches[0];
+        G.PlayerKingRow = caches[1];
+        G.ComputerKingCol = caches[2];
+        G.ComputerKingRow = caches[3];
+    }
+    return safe;
+}
+
+} // namespace
+
+int16_t FormatNumberOf(const std::string& modeText) {
+    const std::string tail = modeText.size() > 3 ? modeText.substr(modeText.size() - 3) : modeText;
+    // The numeric value of a text: optional blanks and sign, then digits
+    // with at most one point; no number at all is 0.
+    size_t at = tail.find_first_not_of(' ');
+    if (at == std::string::npos) return 0;
+    double sign = 1;
+    if (tail[at] == '-' || tail[at] == '+') {
+        if (tail[at] == '-') sign = -1;
+        ++at;
+    }
+    double value = 0;
+    double scale = 0;
+    for (; at < tail.size(); ++at) {
+        const char c = tail[at];
+        if (c == '.' && scale == 0) {
+            scale = 1;
+        } else if (c >= '0' && c <= '9') {
+            if (scale == 0) {
+                value = value * 10 + (c - '0');
+            } else {
+                scale /= 10;
+                value += (c - '0') * scale;
+            }
+        } else {
+            break;
+        }
+    }
+    return static_cast<int16_t>(NearestDouble(sign * value * 10));
+}
+
+void SaveGame(int16_t flag) {
+    G.ModeText = "v:6.8";
+    std::vector<uint8_t> bytes;
+    bytes.reserve(FixedPartBytes + 34 * HistorySize + 2 * G.MoveText.size());
+    PutWord(bytes, G.PlayerIsBlack);
+    PutWord(bytes, G.PlayerColourBase);
+    PutWord(bytes, G.ComputerColourBase);
+    PutWord(bytes, flag);
+    PutWord(bytes, FormatNumberOf(G.ModeText));
+    PutWord(bytes, G.SolveCounter);
+    for (int col = 1; col <= 8; ++col)
+        for (int row = 1; row <= 8; ++row)
+            PutWord(bytes, Cell(col, row));
+    PutWord(bytes, G.CursorCol);
+    PutWord(bytes, G.CursorRow);
+    PutWord(bytes, G.SelectedCol);
+    PutWord(bytes, G.SelectedRow);
+    ForEachCastleRight(
+        [&](int side, int direction) { PutWord(bytes, CastleRightOf(side, direction)); });
+    PutWord(bytes, G.GamePhase);
+    PutWord(bytes, G.PlayerMarkCol);
+    PutWord(bytes, G.ComputerMarkCol);
+    PutWord(bytes, G.PlyCount);
+    PutWord(bytes, G.LastCaptured);
+    for (int16_t word : G.LastComputerMove)
+        PutWord(bytes, word);
+    const int16_t entries = G.HistoryCount < 0             ? 0
+                            : G.HistoryCount > HistorySize ? HistorySize
+                                                           : G.HistoryCount;
+    PutWord(bytes, entries);
+    for (int entry = 1; entry <= entries; ++entry)
+        for (int word = 0; word < HistoryWords; ++word)
+            PutWord(bytes, G.PositionHistory[entry][word]);
+    for (char c : G.MoveText)
+        PutWord(bytes, static_cast<int16_t>(static_cast<uint8_t>(c)));
+    // Through a temporary file: a full disk or a crash mid-write leaves the
+    // previous saved game whole.
+    ReplaceFile(SavedGamePath, bytes);
+}
+
+void LoadSavedGame() {
+    FileLengthCreating(SavedGamePath);
+    std::vector<uint8_t> bytes;
+    if (!ReadFilePrefix(SavedGamePath, ReadLimit, bytes) || bytes.size() < FixedPartBytes) return;
+
+    StoredGame stored{};
+    ReadFixedPart(bytes, stored);
+    if (stored.FormatNumber != FormatNumberOf(G.ModeText)) {
+        DeleteFileIfPresent(SavedGamePath);
+        EndScreen(VersionMismatchCode);
+        return;
+    }
+    if (!ColourBasesUsable(stored)) return;
+
+    if (stored.Flag != 1) {
+        G.PlayerIsBlack = stored.PlayerIsBlack;
+        G.PlayerColourBase = stored.PlayerColourBase;
+        G.ComputerColourBase = stored.ComputerColourBase;
+        G.SolveCounter = stored.SolveCounter;
+        // A new game starts with the player on white, and each set of
+        // pieces goes back to its owner's colour.
+        if (G.PlayerIsBlack == 1) {
+            G.PlayerIsBlack = 0;
+            std::swap(G.PlayerColourBase, G.ComputerColourBase);
+        }
+        return;
+    }
+
+    if (!PositionUsable(stored) || !OpponentSafe(stored)) return;
+
+    G.PlayerIsBlack = stored.PlayerIsBlack;
+    G.PlayerColourBase = stored.PlayerColourBase;
+    G.ComputerColourBase = stored.ComputerColourBase;
+    G.SolveCounter = stored.SolveCounter;
+    // The board squares and the king caches are already in place.
+    G.CursorCol = stored.CursorCol;
+    G.CursorRow = stored.CursorRow;
+    G.SelectedCol = stored.SelectedCol;
+    G.SelectedRow = stored.SelectedRow;
+    std::memcpy(G.CastleRight, stored.CastleRight, sizeof G.CastleRight);
+    G.GamePhase = stored.GamePhase;
+    G.PlayerMarkCol = stored.PlayerMarkCol;
+    G.ComputerMarkCol = stored.ComputerMarkCol;
+    G.PlyCount = stored.PlyCount;
+    G.LastCaptured = stored.LastCaptured;
+    std::memcpy(G.LastComputerMove, stored.LastComputerMove, sizeof G.LastComputerMove);
+    G.HistoryCount = stored.HistoryCount;
+
+    // A file that ends inside the history keeps the position but drops the
+    // history, and leaves the move text and the mode as they were.
+    const size_t historyEnd = FixedPartBytes + 34 * static_cast<size_t>(stored.HistoryCount);
+    size_t at = FixedPartBytes;
+    for (int entry = 1; entry <= stored.HistoryCount; ++entry) {
+        for (int word = 0; word < HistoryWords; ++word) {
+            if (at + 2 > bytes.size()) {
+                G.HistoryCount = 0;
+                return;
+            }
+            G.PositionHistory[entry][word] = WordAt(bytes, at);
+            at += 2;
+        }
+    }
+
+    // The move text replaces the current one (Esc in the setup editor
+    // loads into a running game). Only square letters and digits count,
+    // which drops the "xxxx" of a set-up position.
+    G.MoveText.clear();
+    for (at = historyEnd; G.PlyCount > 0 && at + 2 <= bytes.size(); at += 2) {
+        const int16_t code = WordAt(bytes, at);
+        const bool square = (code >= '1' && code <= '8') || (code >= 'a' && code <= 'h');
+        if (square && G.MoveText.size() < MoveTextLimit) G.MoveText += static_cast<char>(code);
+    }
+    if (G.SolveCounter >= 100) G.ModeText = "Solve";
+}
