@@ -1,0 +1,164 @@
+// Playing through the shell in tests: a fresh temporary directory, backend
+// and game for every test, positions from a FEN on a drawn board screen,
+// moves entered as the player enters them, and the record lines they leave.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "display/screen.h"
+#include "files/files.h"
+#include "platform/headless.h"
+#include "rules/board.h"
+#include "shell/game_loop.h"
+
+// The record writes into the current directory, so every test runs in a
+// directory of its own.
+class PlayFixture : public testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "morvelin-play-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+        HeadlessReset();
+        FullReset();
+        OpenDisplay();
+        SetGamePalette(3);
+        CommandLineText.clear();
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    std::filesystem::path previous_;
+    std::filesystem::path directory_;
+};
+
+inline std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of lastgame.txt without their CR LF.
+inline std::vector<std::string> RecordLines() {
+    const std::string text = FileText("lastgame.txt");
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+inline int CountLinesStartingWith(const std::string& prefix) {
+    int count = 0;
+    for (const std::string& line : RecordLines()) {
+        if (line.rfind(prefix, 0) == 0) ++count;
+    }
+    return count;
+}
+
+inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The position on a board screen as a game shows it, with the default colours.
+inline void SetUpPosition(const std::string& fen, int16_t playerIsBlack) {
+    std::string error;
+    ASSERT_TRUE(SetPositionFromFen(fen, playerIsBlack, error)) << fen << ": " << error;
+    G.PlayerColourBase = 20;
+    G.ComputerColourBase = 0;
+    G.ModeText = "v:6.8";
+    G.CursorCol = 5;
+    G.CursorRow = 3;
+    G.MoveListEnd = 1;
+    for (int16_t col = 1; col <= 8; ++col) {
+        for (int16_t row = 1; row <= 8; ++row)
+            DrawSquare(col, row);
+    }
+}
+
+// The cursor put on a square as the arrow keys would bring it there.
+inline void PutCursor(int16_t col, int16_t row) {
+    MoveCursor(static_cast<int16_t>(col - G.CursorCol), static_cast<int16_t>(row - G.CursorRow));
+}
+
+// Enter on the from-square, then Enter on the target, as the keys would do.
+inline void EnterPlayerMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow) {
+    PutCursor(fromCol, fromRow);
+    EnterMove();
+    PutCursor(toCol, toRow);
+    EnterMove();
+}
+
+// A record line from its fields: every field but the last is padded with
+// blanks to the next multiple of 14, by a whole zone when it already ends on one.
+inline std::string Zoned(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        line += fields[i];
+        if (i + 1 == fields.size()) break;
+        do {
+            line += ' ';
+        } while (line.size() % 14 != 0);
+    }
+    return line;
+}
+
+inline std::string PlayerLine(const std::string& moveField, const std::string& promotion = "") {
+    return Zoned({"  PLAYER:", moveField, "", "", promotion});
+}
+
+using ScreenCopy = std::vector<uint8_t>;
+inline ScreenCopy CopyScreen() {
+    const uint8_t* first = &TheScreen.Pixels[0][0];
+    return ScreenCopy(first, first + sizeof TheScreen.Pixels);
+}
+
+// Empty when the screen still shows the copy; otherwise where it differs.
+inline std::string ScreenChangesSince(const ScreenCopy& copy) {
+    const ScreenCopy now = CopyScreen();
+    int count = 0;
+    std::string first;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == copy[i]) continue;
+        if (count++ == 0) {
+            first = " first at x " + std::to_string(i % ScreenWidth) + ", y " +
+                    std::to_string(i / ScreenWidth) + ": " + std::to_string(copy[i]) + " -> " +
+                    std::to_string(now[i]);
+        }
+    }
+    return count == 0 ? "" : std::to_string(count) + " pixels changed," + first;
+}
+
+using BoardCopy = std::array<int16_t, 64>;
+inline BoardCopy CopyBoard() {
+    BoardCopy board{};
+    for (int col = 1; col <= 8; ++col) {
+        for (int row = 1; row <= 8; ++row)
+            board[(col - 1) * 8 + row - 1] = Cell(col, row);
+    }
+    return board;
+}
+
+// The square of the first cell (columns outer, rows inner) holding code.
+inline bool FindCode(int16_t code, int16_t& col, int16_t& row) {
+    for (col = 1; col <= 8; ++col) {
+        for (row = 1; row <= 8; ++row) {
+            if (Cell(col, row) == code) return true;
+        }
+    }
+    return false;
+}
