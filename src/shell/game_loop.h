@@ -21,7 +21,10 @@ void SetupSequence();
 
 // Title screen and new-game set-up.
 void NewGameSetup(int16_t first);
+// The title with the key help, then one key, then a cleared screen.
 void ShowTitleScreen();
+// Only the drawing of the title screen.
+void DrawTitleScreen();
 
 // Turn flow.
 void ComputerTurn();

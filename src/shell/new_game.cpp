@@ -56,7 +56,7 @@ void PlaceInitialPosition() {
 
 } // namespace
 
-void ShowTitleScreen() {
+void DrawTitleScreen() {
     DrawKnight(0, 1, 60);
     DrawBishop(9, 1, 20);
 
@@ -71,7 +71,10 @@ void ShowTitleScreen() {
     DrawTitleText(15, 1, rule, 78, 70);
     DrawTitleText(17, 1, "     Coming soon: Duvu232 support", 131, 137);
     DrawTitleText(23, 13, "Press any key...", 18, 6);
+}
 
+void ShowTitleScreen() {
+    DrawTitleScreen();
     WaitKey();
     ClearScreen();
 }

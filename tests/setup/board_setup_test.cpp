@@ -1,0 +1,292 @@
+// The board setup editor driven by scripted keys, and its validation.
+#include <string>
+#include <vector>
+
+#include "setup/setup.h"
+#include "shell/game_fixture.h"
+
+namespace {
+
+using namespace HeadlessKeys;
+
+class EditorTest : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        StartGame(); // cursor on (5, 3)
+    }
+
+    static void RunEditor(const std::vector<std::string>& keys) {
+        ScriptKeys(keys);
+        BoardSetupEditor();
+    }
+
+    static std::vector<std::string> Repeat(const std::string& key, int times) {
+        return std::vector<std::string>(static_cast<size_t>(times), key);
+    }
+};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void ExpectBorderRestored() {
+    EXPECT_EQ(Cell(0, 0), BorderCode);
+    for (int row = 1; row <= 6; ++row) {
+        EXPECT_EQ(Cell(0, row), BorderCode) << row;
+        EXPECT_EQ(Cell(9, row), BorderCode) << row;
+    }
+}
+
+TEST_F(EditorTest, RecolouringSkipsTheOtherSidesGroup) {
+    const int playerBases[] = {40, 60, 80, 100, 120, 20};
+    const int computerBases[] = {40, 60, 80, 100, 120, 0};
+    for (int pairs = 1; pairs <= 6; ++pairs) {
+        SCOPED_TRACE(pairs);
+        HeadlessReset();
+        FullReset();
+        StartGame();
+        // Player's tray, pawn row: five steps left, two down.
+        RunEditor(Repeat(Left, 5) + Repeat(Down, 2) + Repeat(Enter, 2 * pairs) + std::vector{Esc});
+        EXPECT_EQ(G.PlayerColourBase, playerBases[pairs - 1]);
+        EXPECT_EQ(G.ComputerColourBase, 0);
+        EXPECT_EQ(G.SelectedCol, 0);
+
+        HeadlessReset();
+        FullReset();
+        StartGame();
+        RunEditor(Repeat(Right, 4) + Repeat(Down, 2) + Repeat(Enter, 2 * pairs) + std::vector{Esc});
+        EXPECT_EQ(G.ComputerColourBase, computerBases[pairs - 1]);
+        EXPECT_EQ(G.PlayerColourBase, 20);
+    }
+}
+
+struct CursorCase {
+    int16_t Col, Row;
+    std::string Key;
+    int16_t WantCol, WantRow;
+};
+
+TEST_F(EditorTest, CursorReachesTheTraysOnlyFromTheirRows) {
+    const CursorCase cases[] = {
+        {1, 3, Left, 0, 3},  {0, 3, Left, 9, 3},  {9, 3, Right, 0, 3}, {8, 3, Right, 9, 3},
+        {1, 7, Left, 8, 7},  {8, 8, Right, 1, 8}, {0, 6, Up, 0, 1},    {0, 1, Down, 0, 6},
+        {9, 6, Up, 9, 1},    {9, 5, Up, 9, 6},    {3, 8, Up, 3, 1},    {3, 1, Down, 3, 8},
+        {0, 4, Right, 1, 4}, {6, 6, Up, 6, 7},
+    };
+    for (const CursorCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
+        G.CursorCol = c.Col;
+        G.CursorRow = c.Row;
+        RunEditor({c.Key, Esc});
+        EXPECT_EQ(G.CursorCol, c.WantCol);
+        EXPECT_EQ(G.CursorRow, c.WantRow);
+    }
+}
+
+TEST_F(EditorTest, EnterTwiceOnABoardPieceDeletesIt) {
+    RunEditor({Down, Enter, Enter, Esc});
+    EXPECT_EQ(Cell(5, 2), 0);
+    EXPECT_EQ(G.SelectedCol, 0);
+    EXPECT_EQ(G.SelectedRow, 0);
+}
+
+TEST_F(EditorTest, PieceMovesAndReplacesWhatStoodThere) {
+    RunEditor({Down, Enter, Up, Up, Up, Up, Up, Enter, Esc});
+    EXPECT_EQ(Cell(5, 2), 0);
+    EXPECT_EQ(Cell(5, 7), Pawn);
+    EXPECT_EQ(G.SelectedCol, 0);
+}
+
+TEST_F(EditorTest, TrayPieceIsCopiedAndTheTrayKeepsIt) {
+    // (0, 5) holds the player's queen; copy it to (1, 5), then again to (2, 5).
+    RunEditor(Repeat(Left, 5) +
+              std::vector{Up, Up, Enter, Right, Enter, Left, Enter, Right, Right, Enter, Esc});
+    EXPECT_EQ(Cell(1, 5), Queen);
+    EXPECT_EQ(Cell(2, 5), Queen);
+    ExpectBorderRestored();
+}
+
+TEST_F(EditorTest, EnterOnATrayKeepsTheBoardSelection) {
+    // Select the pawn on (4, 2), press Enter on the tray (nothing happens),
+    // then place the still selected pawn on (1, 3).
+    RunEditor(std::vector{Left, Down, Enter} + Repeat(Left, 4) +
+              std::vector{Enter, Right, Up, Enter, Esc});
+    EXPECT_EQ(Cell(4, 2), 0);
+    EXPECT_EQ(Cell(1, 3), Pawn);
+}
+
+TEST_F(EditorTest, EnPassantMarkCanBeSelectedButNotDeleted) {
+    Cell(5, 3) = EnPassantMark;
+    RunEditor({Enter, Enter, Esc});
+    EXPECT_EQ(Cell(5, 3), EnPassantMark);
+    EXPECT_EQ(G.SelectedCol, 5);
+    EXPECT_EQ(G.SelectedRow, 3);
+
+    HeadlessReset();
+    G.SelectedCol = G.SelectedRow = 0;
+    RunEditor({Down, Enter, Up, Enter, Esc});
+    EXPECT_EQ(Cell(5, 3), Pawn);
+    EXPECT_EQ(Cell(5, 2), 0);
+}
+
+TEST_F(EditorTest, EnterOnAnEmptySquareSelectsNothing) {
+    RunEditor({Enter, Esc});
+    EXPECT_EQ(G.SelectedCol, 0);
+    EXPECT_EQ(G.SelectedRow, 0);
+}
+
+struct DepthCase {
+    std::string Key;
+    int16_t Limit;
+    const char* Mode;
+    int16_t SolveCounter;
+};
+
+TEST_F(EditorTest, MateDepthKeyChoosesSolverOrNormalPlay) {
+    const DepthCase cases[] = {
+        {"7", 7, "Solve", 100},    {"9", 9, "Solve", 100}, {"1", 1, "Solve", 100},
+        {"0", 0, "v:6.8", 0},      {"a", 0, "v:6.8", 0},   {Enter, 0, "v:6.8", 0},
+        {PageDown, 0, "v:6.8", 0},
+    };
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(c.Key);
+        HeadlessReset();
+        FullReset();
+        StartGame();
+        G.SolverWidth = 3;
+        G.MoveText = "e2e4";
+        RunEditor({PageDown, c.Key});
+        EXPECT_FALSE(QuitRequested());
+        EXPECT_EQ(G.MateMoveLimit, c.Limit);
+        EXPECT_EQ(G.ModeText, c.Mode);
+        EXPECT_EQ(G.SolveCounter, c.SolveCounter);
+        EXPECT_EQ(G.SideToMove, -1);
+        EXPECT_EQ(G.GamePhase, 1);
+        EXPECT_EQ(G.SolverWidth, 0);
+        EXPECT_EQ(G.MoveText, "e2e4xxxx");
+        ExpectBorderRestored();
+    }
+}
+
+TEST_F(EditorTest, RefusedPositionKeepsTheEditorGoing) {
+    // Delete the computer's king, try to leave (refused), bring a king from
+    // the computer's tray to (8, 6), leave.
+    RunEditor(Repeat(Up, 5) + std::vector{Enter, Enter, PageDown, Down, Down} + Repeat(Right, 4) +
+              std::vector{Enter, Left, Enter, PageDown, std::string("a")});
+    EXPECT_FALSE(QuitRequested());
+    EXPECT_EQ(Cell(5, 8), 0);
+    EXPECT_EQ(Cell(8, 6), -King);
+    EXPECT_EQ(G.SideToMove, -1);
+    ExpectBorderRestored();
+}
+
+TEST_F(EditorTest, EscBringsTheSavedGameBack) {
+    SaveGameAfterOneMovePair();
+    StartGame();
+    SaveGame(1);
+    G.SolveCounter = 7;
+    // The resumed cursor stands on (4, 2): delete that pawn, recolour the
+    // player, then leave with Esc.
+    RunEditor(std::vector{Enter, Enter} + Repeat(Left, 4) + std::vector{Down, Enter, Enter, Esc});
+    EXPECT_FALSE(QuitRequested());
+    EXPECT_EQ(Cell(4, 2), Pawn);
+    EXPECT_EQ(Cell(5, 4), Pawn);
+    EXPECT_EQ(G.PlayerColourBase, 20);
+    EXPECT_EQ(G.MoveText, "e2e4e7e5");
+    EXPECT_EQ(G.ModeText, "v:6.8");
+    EXPECT_EQ(G.SolveCounter, 0);
+    EXPECT_EQ(G.SideToMove, 1);
+    ExpectBorderRestored();
+}
+
+TEST_F(EditorTest, QuitRequestLeavesAsEscDoes) {
+    SaveGame(1);
+    RunEditor({Down, Enter, Enter});
+    EXPECT_TRUE(QuitRequested());
+    EXPECT_EQ(Cell(5, 2), Pawn);
+    EXPECT_EQ(G.SideToMove, 1);
+    ExpectBorderRestored();
+}
+
+TEST_F(EditorTest, PlacePaletteAndRestoreBorder) {
+    Cell(0, 0) = Queen;
+    PlacePalette();
+    for (int row = 1; row <= 6; ++row) {
+        EXPECT_EQ(Cell(0, row), row);
+        EXPECT_EQ(Cell(9, row), -row);
+    }
+    RestoreBorder();
+    ExpectBorderRestored();
+}
+
+struct Placement {
+    int16_t Col, Row, Piece;
+};
+struct ValidationCase {
+    const char* Name;
+    std::vector<Placement> Pieces;
+    int16_t Valid;
+};
+
+std::vector<Placement> Kings() {
+    return {{5, 1, King}, {5, 8, -King}};
+}
+std::vector<Placement> With(std::vector<Placement> a, const std::vector<Placement>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+std::vector<Placement> Row(int16_t row, int16_t piece, int count, int16_t fromCol = 1) {
+    std::vector<Placement> row_;
+    for (int i = 0; i < count; ++i)
+        row_.push_back({static_cast<int16_t>(fromCol + i), row, piece});
+    return row_;
+}
+
+using ValidateTest = GameFixture;
+
+TEST_F(ValidateTest, RefusalRules) {
+    const ValidationCase cases[] = {
+        {"kings only", Kings(), 1},
+        {"two player kings", With(Kings(), {{1, 1, King}}), 0},
+        {"two computer kings", With(Kings(), {{1, 8, -King}}), 0},
+        {"no player king", {{5, 8, -King}}, 0},
+        {"no computer king", {{5, 1, King}}, 0},
+        {"player pawn on row 8", With(Kings(), {{1, 8, Pawn}}), 0},
+        {"player pawn on row 1", With(Kings(), {{1, 1, Pawn}}), 0},
+        {"computer pawn on row 1", With(Kings(), {{1, 1, -Pawn}}), 0},
+        {"computer pawn on row 8", With(Kings(), {{1, 8, -Pawn}}), 0},
+        {"eight pawns each", With(With(Kings(), Row(3, Pawn, 8)), Row(6, -Pawn, 8)), 1},
+        {"nine player pawns", With(With(Kings(), Row(3, Pawn, 8)), {{1, 4, Pawn}}), 0},
+        {"nine computer pawns", With(With(Kings(), Row(6, -Pawn, 8)), {{1, 5, -Pawn}}), 0},
+        {"fifteen player men", With(With(Kings(), Row(3, Pawn, 8)), Row(4, Knight, 7)), 1},
+        {"sixteen player men", With(With(Kings(), Row(3, Pawn, 8)), Row(4, Knight, 8)), 0},
+        {"sixteen player pieces", With(With(Kings(), Row(3, Queen, 8)), Row(4, Rook, 8)), 0},
+        {"sixteen computer men", With(With(Kings(), Row(7, -Pawn, 8)), Row(6, -Knight, 8)), 0},
+        {"fifteen computer men", With(With(Kings(), Row(7, -Pawn, 7)), Row(6, -Knight, 8)), 1},
+        {"player in check", With(Kings(), {{5, 5, -Rook}}), 0},
+        {"player in check from a knight", With(Kings(), {{4, 3, -Knight}}), 0},
+        {"computer in check is allowed", With(Kings(), {{5, 5, Rook}}), 1},
+    };
+    for (const ValidationCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FullReset();
+        for (int col = -1; col <= 10; ++col) {
+            for (int row = -1; row <= 10; ++row) {
+                Cell(col, row) = col >= 1 && col <= 8 && row >= 1 && row <= 8 ? 0 : BorderCode;
+            }
+        }
+        for (const Placement& p : c.Pieces)
+            Cell(p.Col, p.Row) = p.Piece;
+        // The trays hold a king of each side; they must not be counted.
+        for (int16_t row = 1; row <= 6; ++row) {
+            Cell(0, row) = row;
+            Cell(9, row) = static_cast<int16_t>(-row);
+        }
+        EXPECT_EQ(ValidateSetup(), c.Valid);
+        ExpectBorderRestored();
+    }
+}
+
+} // namespace

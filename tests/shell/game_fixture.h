@@ -1,0 +1,147 @@
+// A fresh temporary directory, a fresh headless backend and a fresh game for
+// every test that drives the shell, plus readers for the files and screens
+// it leaves behind.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "display/screen.h"
+#include "files/files.h"
+#include "platform/headless.h"
+#include "rules/board.h"
+#include "shell/game_loop.h"
+
+class GameFixture : public testing::Test {
+  public:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "morvelin-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+        HeadlessReset();
+        FullReset();
+        OpenDisplay();
+        SetGamePalette(3);
+        CommandLineText.clear();
+        RunTimeErrorNumber = 0;
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    // Keys all due at once, each pressed when the game waits for one.
+    static void ScriptKeys(const std::vector<std::string>& keys) { HeadlessScriptKeys(keys); }
+
+    // The whole program with these keys; the title screen takes the first.
+    static int RunWithKeys(const std::vector<std::string>& keys) {
+        ScriptKeys(keys);
+        char name[] = "morvelin";
+        char* argv[] = {name, nullptr};
+        return RunProgram(1, argv);
+    }
+
+    // A new game on the board screen, as the second game of a run starts.
+    static void StartGame() {
+        G.PlayerColourBase = 20;
+        NewGameSetup(0);
+    }
+
+    static std::string FileText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::vector<std::string> RecordLines() {
+        const std::string text = FileText("lastgame.txt");
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        return lines;
+    }
+
+    static int CountLinesStartingWith(const std::string& prefix) {
+        int count = 0;
+        for (const std::string& line : RecordLines()) {
+            if (line.rfind(prefix, 0) == 0) ++count;
+        }
+        return count;
+    }
+
+    // The signed 16-bit word at a byte offset of the saved game.
+    static int SavedWord(size_t offset) {
+        const std::string bytes = FileText("tilanne.bin");
+        if (bytes.size() < offset + 2) return -99999;
+        const auto lo = static_cast<uint8_t>(bytes[offset]);
+        const auto hi = static_cast<uint8_t>(bytes[offset + 1]);
+        return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+    }
+    static int SavedFlag() { return SavedWord(6); }
+
+    // Row (from 0) of the exit text screen, without trailing blanks.
+    static std::string TextScreenText(int row) {
+        std::string text(TheScreen.TextChars[row], TextScreenColumns);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+            text.pop_back();
+        return text;
+    }
+    static int TextScreenInk(int row) { return TheScreen.TextAttrs[row][0] & 0x0F; }
+
+    // Saves a game after 1.e4 e5, left with Esc: the next start resumes it.
+    static void SaveGameAfterOneMovePair() {
+        FullReset();
+        for (int col = -1; col <= 10; ++col) {
+            for (int row = -1; row <= 10; ++row)
+                Cell(col, row) = BorderCode;
+        }
+        static constexpr int16_t BackRank[8] = {4, 2, 3, 5, 6, 3, 2, 4};
+        for (int col = 1; col <= 8; ++col) {
+            for (int row = 1; row <= 8; ++row)
+                Cell(col, row) = 0;
+            Cell(col, 1) = BackRank[col - 1];
+            Cell(col, 2) = Pawn;
+            Cell(col, 7) = -Pawn;
+            Cell(col, 8) = static_cast<int16_t>(-BackRank[col - 1]);
+        }
+        Cell(5, 2) = 0;
+        Cell(5, 4) = Pawn;
+        Cell(5, 7) = 0;
+        Cell(5, 5) = -Pawn;
+        CastleRightOf(1, -1) = CastleRightOf(1, 1) = 1;
+        CastleRightOf(-1, -1) = CastleRightOf(-1, 1) = 1;
+        G.PlayerColourBase = 20;
+        G.ComputerColourBase = 0;
+        G.CursorCol = 4;
+        G.CursorRow = 2;
+        G.PlyCount = 2;
+        G.LastComputerMove[0] = 5;
+        G.LastComputerMove[1] = 7;
+        G.LastComputerMove[2] = 5;
+        G.LastComputerMove[3] = 5;
+        G.MoveText = "e2e4e7e5";
+        G.ModeText = "v:6.8";
+        SaveGame(1);
+        FullReset();
+    }
+
+    std::filesystem::path previous_;
+    std::filesystem::path directory_;
+};
