@@ -22,9 +22,9 @@ game_pid=
 game_window=
 game_status=
 
-# The window is 960x720 and the 320x200 frame fills it: 3 window columns per
-# frame column and 3.6 window rows per frame row.
-readonly e2e_window_width=960 e2e_window_height=720
+# Where the 320x200 frame is shown in the window. It opens at 960x720, which
+# the frame fills: 3 window columns per frame column, 3.6 rows per frame row.
+picture_x=0 picture_y=0 picture_width=960 picture_height=720
 
 e2e_log() { echo "[$e2e_name] $*"; }
 
@@ -156,8 +156,8 @@ screenshot() {
 image_size() { identify -format '%wx%h' "$1"; }
 
 # Window pixel at the middle of frame pixel (x, y).
-window_x() { echo $(((2 * $1 + 1) * e2e_window_width / 640)); }
-window_y() { echo $(((2 * $1 + 1) * e2e_window_height / 400)); }
+window_x() { echo $((picture_x + (2 * $1 + 1) * picture_width / 640)); }
+window_y() { echo $((picture_y + (2 * $1 + 1) * picture_height / 400)); }
 
 # The colour of a window pixel as #RRGGBB.
 window_pixel() {
@@ -282,8 +282,8 @@ only_colours() { ! grep -qvxF -f <(echo "$2") <(echo "$1"); }
 title_visible() {
     local shot=$1 background shadow welcome
     background=$(palette_hex 0) shadow=$(palette_hex 1)
-    [[ $(window_pixel "$shot" 0 0) == "$background" ]] || return 1
-    [[ $(window_pixel "$shot" 959 0) == "$background" ]] || return 1
+    [[ $(frame_pixel "$shot" 0 0) == "$background" ]] || return 1
+    [[ $(frame_pixel "$shot" 319 0) == "$background" ]] || return 1
     welcome=$(frame_colours "$shot" 0 16 247 23)
     shares_colour "$welcome" "$shadow" || return 1
     shares_colour "$welcome" "$(group_hexes 20)" || return 1

@@ -38,6 +38,37 @@ for square in "6 3" "6 4" "6 5"; do
     fill_is $square "$(square_fill_entry $square)" "$shot" || fail "square $square kept a highlight"
 done
 
+# A resized window gets a fresh picture: the largest 4:3 rectangle with whole
+# columns per frame pixel, centred, black around it.
+resized_to() {
+    local width=$1 height=$2 shot=$3
+    [[ $(image_size "$shot") == "${width}x$height" ]] || return 1
+    # The empty left edge of the board screen, near the top and the bottom.
+    [[ $(frame_pixel "$shot" 2 25) == "$background" ]] || return 1
+    [[ $(frame_pixel "$shot" 2 195) == "$background" ]]
+}
+resize_check() {
+    local width=$1 height=$2 black=$3
+    timeout 10 xdotool windowsize "$game_window" "$width" "$height" ||
+        fail "cannot resize the window to ${width}x$height"
+    picture_x=$4 picture_y=$5 picture_width=$6 picture_height=$7
+    wait_for_screen 5 resized_to "$width" "$height" ||
+        fail "no fresh 4:3 picture at $picture_x,$picture_y in a ${width}x$height window"
+    shot=$e2e_tmp/resized-$width.png
+    screenshot "$shot"
+    # shellcheck disable=SC2086
+    [[ $(window_pixel "$shot" $black) == "#000000" ]] ||
+        fail "no black border at $black in a ${width}x$height window"
+    fill_is 5 5 "$(square_fill_entry 5 5 1)" "$shot" || fail "e5 is not highlighted after resizing"
+    fill_is 1 3 "$(square_fill_entry 1 3)" "$shot" || fail "a3 has the wrong colour after resizing"
+}
+# Without a window manager nothing keeps the window on the screen: move it
+# to the corner so that screenshots see all of it.
+timeout 10 xdotool windowmove "$game_window" 0 0 || fail "cannot move the window"
+resize_check 1280 1024 "640 10" 0 32 1280 960
+resize_check 1000 720 "10 360" 20 0 960 720
+resize_check 1000 1000 "10 500" 20 140 960 720
+
 kill -TERM "$game_pid"
 wait_game_exit 30
 ((game_status == 0)) || fail "SIGTERM ended the game with status $game_status"
