@@ -19,8 +19,9 @@ extern uint64_t SearchNodeCalls;
 // Iterative deepening over the computer's legal moves (generated at entry 1)
 // with depths 0, 4, ... lastDepth, the same root as ChooseComputerMove but
 // without book, mate solver, repetition filter or time control. bestIndex is
-// the MoveStack entry of the last iteration's best move (0 without moves).
-// Used by the benchmark and the tests.
+// the MoveStack entry of the last iteration's best move (0 without moves);
+// the LEVEL gauge is left showing the last iteration. Used by the benchmark
+// and the tests.
 void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore);
 
 // Evaluation: material, phase and the six position tables, once per move.

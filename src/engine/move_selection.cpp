@@ -40,6 +40,7 @@ void ShowRootProgress(int16_t remaining, int16_t candidates) {
 // or an interruption. lastProgress is the time of the last progress text.
 void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bestScore,
                       float& lastProgress) {
+    DrawLevelBar(static_cast<int16_t>(depth / 4 + 1)); // the plies this iteration looks ahead
     bestScore = -16000;
     int16_t started = 0;
     for (int16_t f = 1; f <= n; ++f) {
@@ -109,11 +110,9 @@ void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
     if (n == 0) return;
     float lastProgress = 0.0f;
     for (int16_t depth = 0; depth <= lastDepth; depth = static_cast<int16_t>(depth + 4)) {
-        DrawLevelBar(static_cast<int16_t>(depth / 4 + 1));
         RunRootIteration(n, depth, bestIndex, bestScore, lastProgress);
         lastProgress = TimeOfDay() - 1.0f;
     }
-    DrawLevelBar(0);
 }
 
 void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
@@ -160,7 +159,6 @@ void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int1
     int16_t bestIndex = 0, bestScore = 0, previousBestIndex = 0;
     float lastProgress = 0.0f;
     for (;;) {
-        DrawLevelBar(static_cast<int16_t>(depth / 4 + 1));
         previousBestIndex = bestIndex;
         // After an interrupted iteration this holds the last completed one's.
         G.MoveScore = bestScore;
