@@ -205,6 +205,36 @@ TEST_F(GameRunTest, ShortGameAgainstTheSearchThenResumedAfterEscEsc) {
     EXPECT_EQ(lines.back().rfind("   BRAKE:     01-02-2026    10:", 0), 0u) << lines.back();
 }
 
+// Backspace before the first move: the computer opens with the white pieces
+// that were the player's, and the player answers with black, whose knight
+// from b8 stands on the stored board at column 7, row 1.
+TEST_F(GameRunTest, BackspaceAtTheStartGivesTheComputerWhite) {
+    std::vector<std::string> keys = {"a", Backspace};
+    int col = 5, row = 3;
+    Append(keys, CursorTo(col, row, 7, 1));
+    Append(keys, CursorTo(col, row, 6, 3));
+    Append(keys, {Esc, Esc});
+    ASSERT_EQ(RunWithKeys(keys), 0);
+
+    EXPECT_EQ(G.PlayerIsBlack, 1);
+    EXPECT_EQ(G.PlyCount, 3);
+    EXPECT_EQ(G.PlayerColourBase, 0);
+    EXPECT_EQ(G.ComputerColourBase, 20);
+    EXPECT_EQ(Cell(6, 3), Knight);
+    EXPECT_EQ(Cell(7, 1), EmptySquare);
+    EXPECT_EQ(Cell(4, 1), King);
+    const std::vector<std::string> lines = RecordLines();
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[4], Zoned({" COMMENT:", "Turn.", "", "", ""}));
+    // The computer's moves are White's; its first reply to the knight is
+    // the third move of the game.
+    ASSERT_EQ(lines[5].rfind("COMPUTER:     1.   ", 0), 0u) << lines[5];
+    EXPECT_TRUE(lines[5][20] == '1' || lines[5][20] == '2') << lines[5];
+    EXPECT_EQ(lines[6], PlayerLine("1.   b8-c6"));
+    EXPECT_EQ(lines[7].rfind("COMPUTER:     2.   ", 0), 0u) << lines[7];
+    EXPECT_EQ(lines[8].rfind("   BRAKE:", 0), 0u) << lines[8];
+}
+
 // Lines of the book, each an 80-byte record, in descending order.
 void WriteBook(const std::vector<std::string>& lines) {
     std::ofstream book("avaukset.rnd", std::ios::binary);
