@@ -3,14 +3,38 @@
 #include <cmath>
 
 #include "display/screen.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 
 namespace {
+
+// Pixel moves per millisecond of the capture effect. Unpaced, a modern
+// machine would scatter the figure into uniform noise within a few frames;
+// at this pace the sand visibly runs for the whole two seconds.
+constexpr uint64_t DissolveStepsPerMs = 8;
 
 // One segment of a gauge: a box in colour k with a brighter centre line.
 void GaugeSegment(int y, int k) {
     FillBox(290, y, 299, y + 2, k);
     FillBox(291, y + 1, 298, y + 1, k + 5);
+}
+
+// One step of the sand: a random pixel of the inner rectangle, when it
+// belongs to the figure, moves to a random neighbour that is background.
+void MoveOneGrain(int x1, int x2, int y1, int y2, int bg) {
+    const float r1 = RandomNumber();
+    const float r2 = RandomNumber();
+    const int xa = Nearest(static_cast<float>(x1) + 26.0f * r1);
+    const int ya = Nearest(static_cast<float>(y1) + 21.0f * r2);
+    if (ReadPixel(xa, ya) == bg) return;
+    const float r3 = RandomNumber();
+    const float r4 = RandomNumber();
+    const int xb = Nearest(static_cast<float>(xa) + (2.0f * r3 - 1.0f));
+    const int yb = Nearest(static_cast<float>(ya) + (2.0f * r4 - 1.0f));
+    if (ReadPixel(xb, yb) == bg && x1 <= xb && xb <= x2 && y1 <= yb && yb <= y2) {
+        SetPixel(xb, yb, ReadPixel(xa, ya));
+        SetPixel(xa, ya, bg);
+    }
 }
 
 } // namespace
@@ -80,20 +104,12 @@ void DissolveSquare(int16_t col, int16_t row) {
     int16_t centreX = 0, centreY = 0, bg = 0;
     SquareCentre(col, row, centreX, centreY, bg);
     const float t0 = TimeOfDay();
+    const uint64_t startMs = PlatformMilliseconds();
+    uint64_t steps = 0;
     for (;;) {
-        const float r1 = RandomNumber();
-        const float r2 = RandomNumber();
-        const int xa = Nearest(static_cast<float>(x1) + 26.0f * r1);
-        const int ya = Nearest(static_cast<float>(y1) + 21.0f * r2);
-        if (ReadPixel(xa, ya) != bg) {
-            const float r3 = RandomNumber();
-            const float r4 = RandomNumber();
-            const int xb = Nearest(static_cast<float>(xa) + (2.0f * r3 - 1.0f));
-            const int yb = Nearest(static_cast<float>(ya) + (2.0f * r4 - 1.0f));
-            if (ReadPixel(xb, yb) == bg && x1 <= xb && xb <= x2 && y1 <= yb && yb <= y2) {
-                SetPixel(xb, yb, ReadPixel(xa, ya));
-                SetPixel(xa, ya, bg);
-            }
+        if (steps < DissolveStepsPerMs * (PlatformMilliseconds() - startMs + 1)) {
+            MoveOneGrain(x1, x2, y1, y2, bg);
+            ++steps;
         }
         if (std::fabs(t0 - TimeOfDay()) > 2.0f) return;
         // KeyWaiting also keeps the window alive and shows the effect.
