@@ -91,7 +91,10 @@ start_xvfb() {
 }
 
 # Starts the game in the scratch directory (with the opening book, when the
-# repository has one) and waits for its window.
+# repository has one) and waits for its window. Sound goes nowhere, or, when
+# game_audio_file names a file, into that file as raw 16-bit mono samples at
+# 44100 Hz.
+game_audio_file=
 start_game() {
     mkdir -p "$e2e_game_dir"
     if [[ -f $e2e_repo/data/avaukset.rnd && ! -e $e2e_game_dir/avaukset.rnd ]]; then
@@ -99,7 +102,9 @@ start_game() {
     fi
     local i
     e2e_run=$((e2e_run + 1))
-    (cd "$e2e_game_dir" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$e2e_bin" \
+    local audio=(SDL_AUDIODRIVER=dummy)
+    [[ -n $game_audio_file ]] && audio=(SDL_AUDIODRIVER=disk "SDL_DISKAUDIOFILE=$game_audio_file")
+    (cd "$e2e_game_dir" && exec env -u SDL_VIDEODRIVER "${audio[@]}" "$e2e_bin" \
         >"$e2e_tmp/game.$e2e_run.out" 2>"$e2e_tmp/game.$e2e_run.err") &
     game_pid=$!
     game_window=
@@ -300,4 +305,26 @@ board_visible() {
     [[ $(square_fill "$shot" 5 3) == "$(palette_hex "$(square_fill_entry 5 3 1)")" ]] || return 1
     shares_colour "$(square_colours "$shot" 5 2)" "$(group_hexes 20)" || return 1
     shares_colour "$(square_colours "$shot" 5 7)" "$(group_hexes 0)"
+}
+
+# Sounds in a raw 16-bit mono file: prints the number of tones (runs of
+# non-zero samples), how many are not 241..243 samples long (0.1 clock tick
+# at 44100 Hz), and how many inner half periods are not 27 or 28 samples (a
+# square wave of 800 Hz).
+tone_summary() {
+    od -An -v -t d2 -w2 "$1" | awk '
+    function tone_end() {
+        if (length_ > 0) { tones++; if (length_ < 241 || length_ > 243) bad_length++ }
+        length_ = 0; segment = 0; segments = 0
+    }
+    $1 == 0 { tone_end(); next }
+    {
+        sign = $1 > 0
+        if (length_ > 0 && sign != last_sign) {
+            if (segments > 0 && (segment < 27 || segment > 28)) bad_period++
+            segments++; segment = 0
+        }
+        length_++; segment++; last_sign = sign
+    }
+    END { tone_end(); printf "%d %d %d\n", tones, bad_length, bad_period }'
 }

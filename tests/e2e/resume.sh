@@ -18,7 +18,9 @@ is_empty() {
 }
 
 start_xvfb
+game_audio_file=$e2e_tmp/audio.raw
 start_game
+game_audio_file=
 wait_for_screen 20 title_visible || fail "the title screen did not appear"
 send_keys space
 wait_for_screen 10 board_visible || fail "the board did not appear"
@@ -43,6 +45,15 @@ wait_game_exit 30
 ((game_status == 0)) || fail "Esc Esc ended the game with status $game_status"
 grep -q "Thank You for playing MORVELIN chess!" "$e2e_tmp/game.1.out" ||
     fail "no farewell text on standard output"
+
+# The computer's move sounds a tone of 0.1 clock tick (242 samples) at 800 Hz:
+# a square wave whose half periods are 27 or 28 samples long.
+[[ -s $e2e_tmp/audio.raw ]] || fail "no sound was written"
+tones=$(tone_summary "$e2e_tmp/audio.raw")
+read -r tone_count bad_length bad_period <<<"$tones"
+((tone_count >= 1)) || fail "the computer's move sounded no tone"
+((bad_length == 0)) || fail "$bad_length tones are not 0.1 tick long"
+((bad_period == 0)) || fail "$bad_period half periods of the tone are not those of 800 Hz"
 
 # The record: CR LF lines in 14-column zones.
 [[ -f $record ]] || fail "no lastgame.txt"
