@@ -8,7 +8,7 @@
 #include <vector>
 
 struct ScriptedKey {
-    std::string Key;        // a key text as PlatformTakeKey returns it
+    std::string Key; // a key text as PlatformTakeKey returns it
     // Infinite: pressed when the game next waits idly (PlatformWaitForEvent).
     // Finite: pressed once that many virtual seconds have passed since the
     // previous key was taken or discarded (or the script was set). A key is
@@ -44,8 +44,8 @@ bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width,
                       const uint8_t (*palette)[3]);
 // Reads a PNG written by HeadlessWritePng back into indexes and palette
 // (red, green, blue per entry, 0..63 again). False for anything else.
-bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width,
-                     int& height, std::vector<uint8_t>& palette);
+bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height,
+                     std::vector<uint8_t>& palette);
 // Restores the backend to its freshly opened state (empty script, clock at
 // 10:00:00 on 01-02-2026, step 1 ms, no quit request, no tones).
 void HeadlessReset();
