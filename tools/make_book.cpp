@@ -470,8 +470,8 @@ struct Options {
     std::string Eco = "/usr/share/pgn-extract/eco.pgn";
     std::string EnginePath = "/usr/games/stockfish";
     std::string Output;
-    int Depth = 14;
-    int MaxLoss = 60;
+    int Depth = 16;
+    int MaxLoss = 75;
     int Jobs = 0;
 };
 
