@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "platform/platform.h"
 #include "support/play_fixture.h"
 
@@ -138,6 +139,25 @@ TEST_F(TurnFlowTest, ComputerMateEndsTheGame) {
     EXPECT_EQ(ComputerMoveField(lines[0]), "1.   e2+e1");
     EXPECT_EQ(lines[0].substr(lines[0].size() - 5), "Queen");
     EXPECT_EQ(lines[1], Zoned({" COMMENT:", " End", "", "", ""}));
+}
+
+// The full position history ends the game inside the computer's move; when
+// the player asks for a new game there, the move is still recorded, but the
+// mate it gave must not bring the end screen back a second time.
+TEST_F(TurnFlowTest, GameEndedInsideTheComputersMoveIsNotEndedTwice) {
+    SetUpPosition("r6k/5Q2/8/8/8/8/5PPP/7K b - - 0 1", 0);
+    PrepareEvaluation();
+    G.HistoryCount = HistorySize;
+    HeadlessScriptKeys(std::vector<std::string>{HeadlessKeys::Home});
+
+    ComputerTurn();
+
+    EXPECT_EQ(G.NewGameRequested, 1);
+    EXPECT_EQ(CountLinesStartingWith(" COMMENT:      End"), 1);
+    const std::vector<std::string> lines = RecordLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(ComputerMoveField(lines[1]), "1.   a8+a1");
+    EXPECT_LE(G.HistoryCount, HistorySize);
 }
 
 TEST_F(TurnFlowTest, BackspaceRightAfterTheStartTurnsTheBoardAndChangesOwners) {
