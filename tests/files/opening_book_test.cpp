@@ -24,12 +24,20 @@ std::string Book(const std::vector<std::string>& lines) {
 
 class OpeningBookTest : public FilesFixture {
   protected:
+    // A side's own en-passant mark is gone by the time it moves again, as
+    // the turn flow clears it.
+    static void ClearOwnMark() {
+        int16_t& mark = G.SideToMove > 0 ? Cell(G.PlayerMarkCol, 3) : Cell(G.ComputerMarkCol, 6);
+        if (mark == G.SideToMove * EnPassantMark) mark = 0;
+    }
+
     // Plays the four-character moves from the start through our rules,
     // with the player on the given colour.
     static bool PlayLine(const std::string& moves, int16_t playerIsBlack) {
         SetUpPosition(StartFen, playerIsBlack);
         if (playerIsBlack == 1) G.SideToMove = -1;
         for (size_t i = 0; i + 4 <= moves.size(); i += 4) {
+            ClearOwnMark();
             const std::string name = moves.substr(i, 4);
             int16_t next = 1;
             if (G.SideToMove > 0)
@@ -47,6 +55,7 @@ class OpeningBookTest : public FilesFixture {
             ++G.PlyCount;
             G.MoveText += name;
         }
+        ClearOwnMark();
         return true;
     }
 

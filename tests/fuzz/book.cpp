@@ -1,0 +1,60 @@
+// BookMove on arbitrary book files: the answer is always no move or one of
+// the computer's legal moves. The first input byte chooses the position the
+// book is asked in; the rest is the book.
+#include <set>
+
+#include "engine/engine.h"
+#include "fuzz_support.h"
+
+namespace {
+
+struct Situation {
+    const char* Fen;
+    int16_t PlayerIsBlack;
+    int16_t PlyCount;
+    const char* MoveText;
+};
+
+// The computer to move, as White and as Black, early and later on.
+const Situation Situations[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1, 0, ""},
+    {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0, 1, "e2e4"},
+    {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", 1, 2, "e2e4e7e5"},
+    {"rnbqkbnr/ppp1pppp/8/3p4/2PP4/8/PP2PPPP/RNBQKBNR b KQkq c3 0 2", 0, 3, "d2d4d7d5c2c4"},
+    {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", 0, 5,
+     "e2e4e7e5g1f3b8c6f1b5"},
+};
+
+std::string Name(const Move& m) {
+    return MoveName(m);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const FuzzDirectory directory;
+    if (size == 0) return 0;
+    const Situation& s = Situations[data[0] % (sizeof Situations / sizeof Situations[0])];
+    FuzzNewGame(s.Fen, s.PlayerIsBlack);
+    G.PlyCount = s.PlyCount;
+    G.MoveText = s.MoveText;
+    G.SideToMove = -1;
+    FuzzWriteFile("avaukset.rnd", data + 1, size - 1);
+
+    std::set<std::string> legal;
+    int16_t next = 1;
+    GenerateComputerMoves(next);
+    for (int m = 1; m < next; ++m)
+        legal.insert(Name(G.MoveStack[m]));
+
+    int16_t v[4] = {0, 0, 0, 0};
+    BookMove(v[0], v[1], v[2], v[3]);
+    const bool none = v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
+    if (none) {
+        FuzzCheck(G.GamePhase == 1, "no book move ends the book");
+        return 0;
+    }
+    FuzzCheck(G.GamePhase == 0, "a book move keeps the book open");
+    FuzzCheck(legal.count(Name({v[0], v[1], v[2], v[3]})) == 1, "a book move is legal");
+    return 0;
+}
