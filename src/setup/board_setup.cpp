@@ -199,9 +199,6 @@ void AskMateDepthAndStart() {
 }
 
 void LeaveWithSavedGame() {
-    // The saved game carries the move text of the game; reading it back onto
-    // the text still in memory would double it.
-    G.MoveText.clear();
     LoadSavedGame();
     G.ModeText = "v:6.8";
     G.SolveCounter = 0;

@@ -180,6 +180,10 @@ TEST_F(EndScreenTest, ErrorScreenShowsTheNumberBetweenBlanks) {
     EXPECT_FALSE(QuitRequested());
     EXPECT_EQ(std::string(TheScreen.TextChars[0], 15), "Error nro: 61  ");
     EXPECT_EQ(TextScreenInk(0), 14);
+    // The blank after the number is printed: it carries the line's colour,
+    // the untouched cell after it the screen's.
+    EXPECT_EQ(TheScreen.TextAttrs[0][13] & 0x0F, 14);
+    EXPECT_EQ(TheScreen.TextAttrs[0][14] & 0x0F, 7);
     EXPECT_EQ(TextScreenText(1), "");
     EXPECT_EQ(TextScreenText(2), "PS.Read README.TXT");
     EXPECT_EQ(TextScreenInk(2), 11);

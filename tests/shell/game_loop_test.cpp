@@ -92,6 +92,16 @@ TEST_F(ProgramTest, HomeHomeAfterAMoveStartsANewGameWithoutTheTitle) {
     EXPECT_EQ(SavedWord(12 + 16 * 4 + 2 * 1), Pawn); // e2 again
 }
 
+TEST_F(ProgramTest, AfterAMovePairHomeHomeStartsANewGame) {
+    // e2-e4, the computer replies, then a new game, which is left at once.
+    EXPECT_EQ(RunWithKeys({TitleKey, Down, Enter, Up, Up, Enter, Home, Home, Esc, Esc}), 0);
+    EXPECT_FALSE(QuitRequested());
+    EXPECT_EQ(CountLinesStartingWith("  PLAYER:"), 0);
+    EXPECT_EQ(CountLinesStartingWith("   START:"), 1);
+    ExpectEndedWithBrake();
+    EXPECT_EQ(SavedWord(172), 0);
+}
+
 TEST_F(ProgramTest, EqualColourBasesFromASavedGameAreReset) {
     G.PlayerColourBase = 40;
     G.ComputerColourBase = 40;
@@ -264,6 +274,17 @@ TEST_F(GameLoopTest, PageUpAtGameOverOpensTheEditorInTheNextPass) {
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"end comment", "setup", "end comment", "end line"}));
     EXPECT_EQ(SavedFlag(), 0);
+}
+
+TEST_F(GameLoopTest, QueuedKeyIsUsedOnce) {
+    StartGame();
+    G.PendingKey = PageUp;
+    // The editor opens once and is left with Esc; then Esc, Esc quits.
+    ScriptKeys({Esc, Esc, Esc});
+    EXPECT_THROW(GameLoop(), ProgramEnd);
+    EXPECT_FALSE(QuitRequested());
+    EXPECT_EQ(CountLinesStartingWith("   SETUP:"), 1);
+    EXPECT_EQ(CountLinesStartingWith("   BRAKE:"), 1);
 }
 
 TEST_F(GameLoopTest, HomeAfterAMoveAsksForANewGame) {
