@@ -1,0 +1,204 @@
+// ChooseComputerMove: the deepening, the time control, the interruption and
+// the mate-solver-mode bookkeeping, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "engine/trial_move.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class MoveSelectionTest : public TempDirectoryTest {
+  protected:
+    // The computer to move; the player has used `player` seconds and the
+    // computer `computer`, as UpdateClockDisplay will count them.
+    static void SetClocks(float player, float computer) {
+        const float now = TimeOfDay();
+        G.PlayerClock = player;
+        G.ComputerClock = computer;
+        G.ClockStart = now - player - computer;
+        G.LastClockUpdate = now;
+    }
+    // Node calls of the first iteration alone (D = 0), on a copy of the
+    // position's state.
+    static uint64_t FirstIterationCalls() {
+        const GameState saved = G;
+        int16_t bestIndex = 0, bestScore = 0;
+        const uint64_t before = SearchNodeCalls;
+        SearchToDepth(0, bestIndex, bestScore);
+        const uint64_t calls = SearchNodeCalls - before;
+        G = saved;
+        return calls;
+    }
+    static Move Choose() {
+        Move m{};
+        ChooseComputerMove(m.FromCol, m.FromRow, m.ToCol, m.ToRow);
+        return m;
+    }
+};
+
+// The computer has only a king and pawns or minor pieces in these positions,
+// so the mate solver does not run and the search alone decides.
+constexpr const char* FiveMoves = "7k/p7/8/8/8/8/8/K7 b - - 0 1";
+constexpr const char* ManyMoves = "4k3/ppp4p/8/8/8/8/PPP4P/4K3 b - - 0 1";
+// The knights can check at once: Nd4-e2+ is the second move of the list.
+constexpr const char* KnightChecks = "4k3/8/8/4n3/3n4/8/5PPP/6K1 b - - 0 1";
+
+TEST_F(MoveSelectionTest, OneLegalMoveIsPlayedAfterOneIteration) {
+    SetUpComputerToMove("7k/8/8/8/8/8/8/K5R1 b - - 0 1");
+    SetClocks(100, 0);
+    const uint64_t before = SearchNodeCalls;
+    const Move m = Choose();
+    EXPECT_TRUE(SameMove(m, BoardMove("h8h7")));
+    EXPECT_EQ(SearchNodeCalls - before, 1u);
+    EXPECT_EQ(G.PositionCount, 1);
+    EXPECT_EQ(G.InterruptFlag, 0);
+}
+
+TEST_F(MoveSelectionTest, FewerThanSixMovesCheckTheTimeAfterEveryIteration) {
+    SetUpComputerToMove(FiveMoves);
+    ASSERT_EQ(ComputerLegalMoves().size(), 5u);
+    const uint64_t firstIteration = FirstIterationCalls();
+
+    // The computer is over its time: the check after the first iteration,
+    // long before 0.2 seconds, ends the search.
+    SetClocks(0, 100);
+    uint64_t before = SearchNodeCalls;
+    EXPECT_TRUE(IsComputerLegal(Choose()));
+    EXPECT_EQ(SearchNodeCalls - before, firstIteration);
+
+    // With a little time in hand it goes on.
+    SetUpComputerToMove(FiveMoves);
+    SetClocks(0.05f, 0);
+    before = SearchNodeCalls;
+    EXPECT_TRUE(IsComputerLegal(Choose()));
+    EXPECT_GT(SearchNodeCalls - before, firstIteration);
+}
+
+TEST_F(MoveSelectionTest, ComputerOverItsTimeStopsAfterTheFirstIterationPastAFifthOfASecond) {
+    SetUpComputerToMove(ManyMoves);
+    ASSERT_GE(ComputerLegalMoves().size(), 6u);
+    const uint64_t firstIteration = FirstIterationCalls();
+
+    // A quarter of a second passes at every reading of the clock.
+    HeadlessSetClockStep(0.25);
+    SetClocks(0, 100);
+    uint64_t before = SearchNodeCalls;
+    EXPECT_TRUE(IsComputerLegal(Choose()));
+    EXPECT_EQ(SearchNodeCalls - before, firstIteration);
+    EXPECT_GT(G.PeakPositionCount, 0);
+    EXPECT_GT(G.SecondsPerPosition, 0);
+
+    // Before 0.2 seconds have passed there is no time check.
+    SetUpComputerToMove(ManyMoves);
+    HeadlessSetClockStep(0.02);
+    SetClocks(0, 100);
+    before = SearchNodeCalls;
+    EXPECT_TRUE(IsComputerLegal(Choose()));
+    EXPECT_GT(SearchNodeCalls - before, firstIteration);
+}
+
+TEST_F(MoveSelectionTest, SpaceDuringTheFirstIterationStillGivesALegalMove) {
+    SetUpComputerToMove(KnightChecks);
+    const uint64_t firstIteration = FirstIterationCalls();
+    // One second per clock reading. The Space becomes due 2.5 s after it is
+    // scripted: after the keys are discarded at the start (at most two
+    // readings later) and before the first answer to a check is searched
+    // (the start of the search is the third or fourth reading).
+    HeadlessSetClockStep(1.0);
+    const float now = TimeOfDay();
+    SetClocks(100, 0);
+    G.LastClockUpdate = now + 2.0f;
+    HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 2.5}});
+    const uint64_t before = SearchNodeCalls;
+    const Move m = Choose();
+    EXPECT_EQ(G.InterruptFlag, 1);
+    EXPECT_LT(SearchNodeCalls - before, firstIteration) << "not interrupted in the first iteration";
+    EXPECT_TRUE(IsComputerLegal(m));
+    EXPECT_EQ(G.MoveScore, 0);
+    EXPECT_EQ(G.SolveCounter, 0);
+}
+
+TEST_F(MoveSelectionTest, InterruptedLaterIterationPlaysTheLastCompletedOne) {
+    SetUpComputerToMove(KnightChecks);
+    G.SolveCounter = 0;
+    SetClocks(100, 0);
+    // Due long after the first iterations.
+    HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 0.3}});
+    const Move m = Choose();
+    EXPECT_EQ(G.InterruptFlag, 1);
+    EXPECT_TRUE(IsComputerLegal(m));
+    EXPECT_NE(G.MoveScore, 0);
+}
+
+TEST_F(MoveSelectionTest, QuitRequestEndsTheSearchWithALegalMove) {
+    SetUpComputerToMove(KnightChecks);
+    SetClocks(100, 0);
+    HeadlessRequestQuit();
+    const Move m = Choose();
+    EXPECT_EQ(G.InterruptFlag, 1);
+    EXPECT_TRUE(IsComputerLegal(m));
+}
+
+TEST_F(MoveSelectionTest, RootMateScoresTheGainPlus12000AndTheRandomTerm) {
+    // A smothered mate by the knight alone, which the mate solver leaves to
+    // the search.
+    SetUpComputerToMove("1k6/8/8/8/6n1/8/6PP/6RK b - - 0 1");
+    ASSERT_EQ(LacksMatingForce(-1), 1);
+    const std::vector<Move> moves = ComputerLegalMoves();
+    const Move mate = BoardMove("g4f2");
+    TrialUndo undo;
+    const int m = MakeTrialMove<ComputerSide, true>(mate, undo, static_cast<int16_t>(moves.size()));
+    UndoTrialMove<ComputerSide>(undo);
+    HeadlessSetClockStep(0.25);
+    SetClocks(0, 100);
+    const Move chosen = Choose();
+    EXPECT_TRUE(SameMove(chosen, mate));
+    EXPECT_GE(G.MoveScore, m + 12000);
+    EXPECT_LE(G.MoveScore, m + 12005);
+}
+
+TEST_F(MoveSelectionTest, SolveModeEndsAfterTheAskedDepthWithANormComment) {
+    // King and rook against the king in the middle: no mate in two. The
+    // search runs D = 0 and 8, then leaves the mode (8 / 8 + 1 = 2).
+    SetUpComputerToMove("8/8/3k4/8/8/4K3/8/R7 w - - 0 1");
+    G.ModeText = "Solve";
+    G.SolveCounter = 100;
+    G.MateMoveLimit = 2;
+    G.SolverWidth = 0;
+    const Move m = Choose();
+    EXPECT_TRUE(IsComputerLegal(m));
+    EXPECT_EQ(G.ModeText, "v:6.8");
+    EXPECT_EQ(G.SolveCounter, 0);
+    EXPECT_EQ(G.MateMoveLimit, 0);
+    EXPECT_EQ(CommentNotes(), std::vector<std::string>{"Norm."});
+}
+
+TEST_F(MoveSelectionTest, BookMoveComesFirst) {
+    std::string error;
+    ASSERT_TRUE(SetPositionFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0,
+                                   error));
+    G.MoveText = "e2e4";
+    {
+        std::ofstream book("avaukset.rnd", std::ios::binary);
+        std::string line = "e2e4e7e5";
+        line.resize(80, ' ');
+        book << line;
+    }
+    const Move m = Choose();
+    EXPECT_TRUE(SameMove(m, BoardMove("e7e5")));
+    EXPECT_EQ(G.GamePhase, 0);
+}
+
+TEST_F(MoveSelectionTest, LevelGaugeShowsThePliesOfTheLastIteration) {
+    SetUpComputerToMove(ManyMoves);
+    int16_t bestIndex = 0, bestScore = 0;
+    SearchToDepth(8, bestIndex, bestScore);
+    // Level 3: the three lowest of the 21 segments lit (i = 19, 20, 21).
+    for (int i = 1; i <= 21; ++i) {
+        const int base = i % 2 == 0 ? G.PlayerColourBase : G.ComputerColourBase;
+        const bool lit = i >= 19;
+        EXPECT_EQ(ReadPixel(290, 5 * i + 12), base + (lit ? 13 : 7)) << "segment " << i;
+    }
+}
+
+} // namespace
