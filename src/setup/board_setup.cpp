@@ -45,24 +45,6 @@ void DrawNextMoverLabels() {
     DrawShadedText("NEXT", colour, colour);
 }
 
-void DrawEditorScreen() {
-    ClearScreen();
-    LocateText(1, 36);
-    DrawShadedText(G.ModeText, 70, 70);
-    FillBox(0, 3, 39, 20, 107);
-    DrawBox(0, 3, 39, 20, 105);
-    DrawLine(0, 3, 38, 3, 109);
-    DrawLine(0, 3, 0, 20, 109);
-    DrawStatusIndicator(8);
-    for (int16_t col = 1; col <= 8; ++col) {
-        for (int16_t row = 1; row <= 8; ++row)
-            DrawSquare(col, row);
-    }
-    PlacePalette();
-    ShowCursorSquare();
-    DrawNextMoverLabels();
-}
-
 // The next colour group after base, skipping the one the other side uses.
 int16_t NextColourBase(int16_t base, int16_t otherBase) {
     do {
@@ -163,18 +145,6 @@ void EditorMoveCursor(const std::string& key) {
     ShowCursorSquare();
 }
 
-void DrawMateDepthBox() {
-    static const char* const Box[6] = {
-        "┌─────────────────┐", "│  Max.number of  │", "│ moves for mate? │",
-        "│                 │", "│(0 = Normal play)│", "└─────────────────┘",
-    };
-    const int16_t colour = NeutralTextColour();
-    for (int i = 0; i < 6; ++i) {
-        LocateText(11 + i, 11);
-        DrawShadedText(ToCodePage437(Box[i]), colour, colour);
-    }
-}
-
 // The value of a key as a number: a digit gives 0..9, anything else 0.
 int16_t KeyDigit(const std::string& key) {
     if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return key[0] - '0';
@@ -205,6 +175,36 @@ void LeaveWithSavedGame() {
 }
 
 } // namespace
+
+void DrawSetupScreen() {
+    ClearScreen();
+    LocateText(1, 36);
+    DrawShadedText(G.ModeText, 70, 70);
+    FillBox(0, 3, 39, 20, 107);
+    DrawBox(0, 3, 39, 20, 105);
+    DrawLine(0, 3, 38, 3, 109);
+    DrawLine(0, 3, 0, 20, 109);
+    DrawStatusIndicator(8);
+    for (int16_t col = 1; col <= 8; ++col) {
+        for (int16_t row = 1; row <= 8; ++row)
+            DrawSquare(col, row);
+    }
+    PlacePalette();
+    ShowCursorSquare();
+    DrawNextMoverLabels();
+}
+
+void DrawMateDepthBox() {
+    static const char* const Box[6] = {
+        "┌─────────────────┐", "│  Max.number of  │", "│ moves for mate? │",
+        "│                 │", "│(0 = Normal play)│", "└─────────────────┘",
+    };
+    const int16_t colour = NeutralTextColour();
+    for (int i = 0; i < 6; ++i) {
+        LocateText(11 + i, 11);
+        DrawShadedText(ToCodePage437(Box[i]), colour, colour);
+    }
+}
 
 void RestoreBorder() {
     Cell(0, 0) = BorderCode;
@@ -253,7 +253,7 @@ int16_t ValidateSetup() {
 
 void BoardSetupEditor() {
     DiscardKeys();
-    DrawEditorScreen();
+    DrawSetupScreen();
     for (;;) {
         std::string key = KeyNoWait();
         if (key.empty()) {

@@ -7,3 +7,8 @@ void BoardSetupEditor();
 int16_t ValidateSetup();
 void RestoreBorder();
 void PlacePalette();
+// The editor's screen as it opens: mode text, lamp box, board, trays, square
+// name and the labels telling who moves next.
+void DrawSetupScreen();
+// The question for the number of moves to mate, boxed in the middle.
+void DrawMateDepthBox();

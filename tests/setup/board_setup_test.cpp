@@ -210,6 +210,53 @@ TEST_F(EditorTest, QuitRequestLeavesAsEscDoes) {
     ExpectBorderRestored();
 }
 
+// Pixels of the square's area that belong to a figure of the colour group.
+int FigurePixels(int x0, int y0, int base) {
+    int count = 0;
+    for (int y = y0; y < y0 + 25; ++y) {
+        for (int x = x0; x < x0 + 29; ++x) {
+            const int pixel = ReadPixel(x, y);
+            if (pixel > base && pixel <= base + 20) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(EditorTest, ScreenShowsTraysAndWhoMovesNext) {
+    G.ComputerColourBase = 40;
+    DrawSetupScreen();
+    ExpectShadedText(1, 36, "v:6.8", 70, 70);
+    ExpectShadedText(3, 36, "THIS", 54, 54);
+    ExpectShadedText(4, 36, "MOVES", 54, 54);
+    ExpectShadedText(5, 36, "NEXT", 54, 54);
+    // The square name of the cursor on (5, 3).
+    ExpectShadedText(5, 1, " e-3", 70, 70);
+    for (int row = 1; row <= 6; ++row) {
+        SCOPED_TRACE(row);
+        const int y0 = 200 - 25 * row;
+        EXPECT_GT(FigurePixels(5, y0, 20), 0);
+        EXPECT_GT(FigurePixels(286, y0, 40), 0);
+        EXPECT_EQ(Cell(0, row), row);
+        EXPECT_EQ(Cell(9, row), -row);
+    }
+    // No tray squares beside rows 7 and 8.
+    EXPECT_EQ(ReadPixel(19, 200 - 25 * 7 + 12), 0);
+    EXPECT_EQ(ReadPixel(300, 200 - 25 * 8 + 12), 0);
+}
+
+TEST_F(EditorTest, MateDepthBoxInCodePage437) {
+    DrawMateDepthBox();
+    const std::string rule(17, '\xC4');
+    const std::string lines[6] = {
+        "\xDA" + rule + "\xBF",      "\xB3  Max.number of  \xB3",
+        "\xB3 moves for mate? \xB3", "\xB3" + std::string(17, ' ') + "\xB3",
+        "\xB3(0 = Normal play)\xB3", "\xC0" + rule + "\xD9",
+    };
+    // With the default colours the neutral colour is 54.
+    for (int i = 0; i < 6; ++i)
+        ExpectShadedText(11 + i, 11, lines[i], 54, 54);
+}
+
 TEST_F(EditorTest, PlacePaletteAndRestoreBorder) {
     Cell(0, 0) = Queen;
     PlacePalette();

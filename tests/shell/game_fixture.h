@@ -145,3 +145,37 @@ class GameFixture : public testing::Test {
     std::filesystem::path previous_;
     std::filesystem::path directory_;
 };
+
+// The colour DrawShadedText gives character i (from 1) of n.
+inline int GradientColour(int from, int to, int i, int n) {
+    return Nearest(static_cast<float>(from) + static_cast<float>((to - from) * i) / n);
+}
+
+// A text cell holds the glyph of ch in colour c, embossed: glyph pixels are
+// c or one of its shading neighbours, the rest background or drop shadow.
+inline void ExpectShadedCell(int row, int column, char ch, int c) {
+    const uint8_t* glyph = Glyph(static_cast<uint8_t>(ch));
+    for (int dy = 0; dy < 8; ++dy) {
+        for (int dx = 0; dx < 8; ++dx) {
+            const int pixel = ReadPixel(8 * (column - 1) + dx, 8 * (row - 1) + dy);
+            if (glyph[dy] & (0x80 >> dx)) {
+                const bool shade = pixel == c || pixel == c - 4 || pixel == c - 2 ||
+                                   pixel == c + 1 || pixel == c + 2;
+                ASSERT_TRUE(shade)
+                    << "row " << row << " column " << column << " '" << ch << "' pixel " << dx
+                    << "," << dy << " is " << pixel << ", colour " << c;
+            } else {
+                ASSERT_TRUE(pixel == 0 || pixel == 1)
+                    << "row " << row << " column " << column << " '" << ch << "' pixel " << dx
+                    << "," << dy << " is " << pixel;
+            }
+        }
+    }
+}
+
+inline void ExpectShadedText(int row, int column, const std::string& text, int from, int to) {
+    const int n = static_cast<int>(text.size());
+    for (int i = 1; i <= n; ++i) {
+        ExpectShadedCell(row, column + i - 1, text[i - 1], GradientColour(from, to, i, n));
+    }
+}
