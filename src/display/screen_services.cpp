@@ -311,6 +311,9 @@ void NextTextRow() {
 
 void PutCharacter(uint8_t character) {
     if (TheScreen.TextCol > TextColumns) NextTextRow();
+    // A cursor never located (the screen not opened yet) starts at the top.
+    TheScreen.TextRow = static_cast<int16_t>(std::clamp<int>(TheScreen.TextRow, 1, TextRows));
+    TheScreen.TextCol = static_cast<int16_t>(std::clamp<int>(TheScreen.TextCol, 1, TextColumns));
     const uint8_t* glyph = Glyph(character);
     const int x0 = 8 * (TheScreen.TextCol - 1);
     const int y0 = 8 * (TheScreen.TextRow - 1);

@@ -249,3 +249,16 @@ TEST_F(DisplayTest, CodePageConversionKeepsAsciiAndMarksWhatItCannotShow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DisplayTest, PrintingBeforeTheCursorWasEverPlacedStaysOnTheScreen) {
+    TheScreen.TextRow = 0;
+    TheScreen.TextCol = 0;
+    SetTextColour(15);
+    PrintText("ab", false);
+    EXPECT_EQ(TextCursorRow(), 1);
+    EXPECT_EQ(TextCursorColumn(), 3);
+}
+
+} // namespace
