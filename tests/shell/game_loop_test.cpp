@@ -92,6 +92,28 @@ TEST_F(ProgramTest, HomeHomeAfterAMoveStartsANewGameWithoutTheTitle) {
     EXPECT_EQ(SavedWord(12 + 16 * 4 + 2 * 1), Pawn); // e2 again
 }
 
+TEST_F(ProgramTest, GameLeftWithEscIsResumedAtTheNextStart) {
+    EXPECT_EQ(RunWithKeys({TitleKey, Down, Enter, Up, Up, Enter, Esc, Esc}), 0);
+    ASSERT_EQ(CountLinesStartingWith("COMPUTER:"), 1);
+    HeadlessReset();
+    FullReset();
+    EXPECT_EQ(RunWithKeys({TitleKey, Esc, Esc}), 0);
+    EXPECT_FALSE(QuitRequested());
+
+    std::vector<std::string> kinds;
+    for (const std::string& line : RecordLines()) {
+        const std::string kind = line.substr(0, 9);
+        if (kind == "   START:" || kind == "  PLAYER:" || kind == "COMPUTER:" ||
+            kind == "   BRAKE:" || kind == "CONTINUE:" || kind == "   BOARD:") {
+            kinds.push_back(kind);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"   START:", "  PLAYER:", "COMPUTER:", "   BRAKE:",
+                                               "CONTINUE:", "   BOARD:", "   BRAKE:"}));
+    EXPECT_EQ(SavedWord(172), 2);
+    EXPECT_EQ(SavedWord(12 + 16 * 4 + 2 * 3), Pawn); // e4 stays
+}
+
 TEST_F(ProgramTest, AfterAMovePairHomeHomeStartsANewGame) {
     // e2-e4, the computer replies, then a new game, which is left at once.
     EXPECT_EQ(RunWithKeys({TitleKey, Down, Enter, Up, Up, Enter, Home, Home, Esc, Esc}), 0);
