@@ -104,6 +104,8 @@ int RunProgram(int argc, char** argv) {
         FullReset();
         G.FirstGame = 1;
         for (;;) {
+            // Whatever escapes a game ends on the error screen with a number,
+            // never in a crash.
             try {
                 PlayOneGame();
             } catch (const ProgramEnd&) {
@@ -115,7 +117,10 @@ int RunProgram(int argc, char** argv) {
             } catch (const std::length_error&) {
                 ShowRunTimeError(14);
             } catch (const std::system_error& error) {
-                ShowRunTimeError(FailureNumberFromErrno(error.code().value()));
+                const std::error_category& category = error.code().category();
+                const bool fromErrno =
+                    category == std::generic_category() || category == std::system_category();
+                ShowRunTimeError(fromErrno ? FailureNumberFromErrno(error.code().value()) : 57);
             } catch (const std::exception&) {
                 ShowRunTimeError(57);
             } catch (...) {
