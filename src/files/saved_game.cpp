@@ -143,18 +143,21 @@ bool PositionUsable(const StoredGame& s) {
 }
 
 // The side that is not to move must not stand in check: its king could be
-// taken. The test runs on the stored squares in the live board, which is put
-// back when the answer is no.
+// taken. The test runs on the stored squares in the live board, inside a
+// plain frame (the setup editor loads while its piece trays stand in the
+// frame, and they must not count as attackers). When the answer is yes the
+// squares stay and the frame gets its contents back; otherwise everything
+// is put back.
 bool OpponentSafe(const StoredGame& s) {
     int16_t board[12][12];
     std::memcpy(board, G.Board, sizeof board);
     const int16_t caches[4] = {G.PlayerKingCol, G.PlayerKingRow, G.ComputerKingCol,
                                G.ComputerKingRow};
-    for (int col = 1; col <= 8; ++col)
-        for (int row = 1; row <= 8; ++row)
-            Cell(col, row) = s.Squares[col][row];
-    for (int col = 1; col <= 8; ++col) {
-        for (int row = 1; row <= 8; ++row) {
+    for (int col = -1; col <= 10; ++col) {
+        for (int row = -1; row <= 10; ++row) {
+            const bool square = col >= 1 && col <= 8 && row >= 1 && row <= 8;
+            Cell(col, row) = square ? s.Squares[col][row] : BorderCode;
+            if (!square) continue;
             if (s.Squares[col][row] == King) {
                 G.PlayerKingCol = static_cast<int16_t>(col);
                 G.PlayerKingRow = static_cast<int16_t>(row);
@@ -166,7 +169,12 @@ bool OpponentSafe(const StoredGame& s) {
         }
     }
     const bool safe = (G.SideToMove < 0 ? PlayerInCheck() : ComputerInCheck()) == 0;
-    if (!safe) {
+    if (safe) {
+        for (int col = -1; col <= 10; ++col)
+            for (int row = -1; row <= 10; ++row)
+                if (col < 1 || col > 8 || row < 1 || row > 8)
+                    Cell(col, row) = board[col + 1][row + 1];
+    } else {
         std::memcpy(G.Board, board, sizeof board);
         G.PlayerKingCol = caches[0];
         G.PlayerKingRow = caches[1];

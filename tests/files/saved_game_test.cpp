@@ -410,6 +410,31 @@ TEST_F(SavedGameTest, KingThatCouldBeTakenAtOnceIsRefused) {
     EXPECT_EQ(Cell(8, 5), Queen);
 }
 
+TEST_F(SavedGameTest, SetupEditorTraysInTheFrameNeitherBlockNorSurviveInTheSquares) {
+    // The editor loads the saved game while its trays stand in the frame;
+    // a tray rook beside a king must not count as a check.
+    SetUpPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0);
+    G.PlyCount = 20;
+    G.GamePhase = 2;
+    SaveGame(1);
+    const GameState saved = G;
+    SetUpPosition(StartFen, 0);
+    for (int16_t row = 1; row <= 6; ++row) {
+        Cell(0, row) = row;
+        Cell(9, row) = static_cast<int16_t>(-row);
+    }
+    G.SideToMove = 1;
+    LoadSavedGame();
+    EXPECT_EQ(G.PlyCount, 20);
+    for (int col = 1; col <= 8; ++col)
+        for (int row = 1; row <= 8; ++row)
+            EXPECT_EQ(Cell(col, row), saved.Board[col + 1][row + 1]);
+    for (int16_t row = 1; row <= 6; ++row) {
+        EXPECT_EQ(Cell(0, row), row) << "the editor restores its own frame";
+        EXPECT_EQ(Cell(9, row), -row);
+    }
+}
+
 TEST_F(SavedGameTest, RefusedWriteKeepsTheOldSavedGame) {
     MidGame();
     SaveGame(1);
