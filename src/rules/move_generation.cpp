@@ -12,6 +12,11 @@
 #include "rules/board.h"
 #include "rules/board_index.h"
 
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using namespace board_index;
@@ -46,8 +51,7 @@ struct SquareSet {
 
 // The side of sign Side owns the codes 1..6 (times Side) and its mark 7 x Side.
 template <int Side> inline bool IsOwnPiece(int16_t code) {
-    const int relative = code * Side;
-    return relative >= 1 && relative <= 6;
+    return static_cast<unsigned>(code * Side - 1) < 6u;
 }
 
 // Opponent pieces and the opponent's mark: what a move may land on as a capture.
@@ -56,6 +60,41 @@ template <int Side> inline bool IsOpponent(int16_t code) {
         return code < 0;
     else
         return code > 0 && code <= 7;
+}
+
+// The own pieces as a set of bits in visiting order, bit 8 x (row - 1) +
+// (col - 1), gathered without a branch per square.
+template <int Side> uint64_t OwnPieces(const int16_t* cells) {
+    uint64_t byColumn = 0; // bit 8 x (col - 1) + (row - 1)
+#if defined(__SSE2__)
+    // A column's rows 1..8 are eight neighbouring cells.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i seven = _mm_set1_epi16(7);
+    auto column = [&](int col) {
+        __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + Index(col, 1)));
+        if constexpr (Side < 0) codes = _mm_sub_epi16(zero, codes);
+        return _mm_and_si128(_mm_cmpgt_epi16(codes, zero), _mm_cmplt_epi16(codes, seven));
+    };
+    for (int col = 1; col <= 8; col += 2) {
+        const unsigned pair =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(column(col), column(col + 1))));
+        byColumn |= uint64_t{pair} << (8 * (col - 1));
+    }
+#else
+    for (int col = 1; col <= 8; ++col)
+        for (int row = 1; row <= 8; ++row)
+            byColumn |= uint64_t{IsOwnPiece<Side>(cells[Index(col, row)])}
+                        << (8 * (col - 1) + row - 1);
+#endif
+    // Transpose the 8 x 8 bit matrix: bytes become rows instead of columns.
+    uint64_t x = byColumn;
+    uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+    x ^= t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+    x ^= t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+    x ^= t ^ (t << 28);
+    return x;
 }
 
 // Own pieces that stand first on a line from the king, with an opponent
@@ -176,9 +215,11 @@ template <int Side> void Generate(int16_t& nextFree) {
         tryMove(test, from, ahead, ownPawn, false);
     };
 
-    for (const int from : Coordinates.Scan) {
+    // Taking the lowest bit of the own-piece set each time visits the pieces
+    // in the documented order.
+    for (uint64_t own = OwnPieces<Side>(cells); own != 0; own &= own - 1) {
+        const int from = Coordinates.Scan[std::countr_zero(own)];
         const int16_t code = cells[from];
-        if (!IsOwnPiece<Side>(code)) continue;
         const int type = code * Side;
         if (type == King) {
             if constexpr (Side > 0) {
