@@ -93,7 +93,7 @@ void CreateTextFile(const std::string& path, const std::string& text) {
 // A data file that cannot be opened (or created when absent) counts as an
 // absent one of length 0: the book and the saved game are optional.
 int64_t FileLengthCreating(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     struct stat info {};
@@ -104,7 +104,7 @@ int64_t FileLengthCreating(const std::string& path) {
 
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -183,7 +183,7 @@ bool ReadFixedRecord(const std::string& path, int64_t recordNumber, int recordLe
                      std::string& record) {
     record.assign(static_cast<size_t>(recordLength), ' ');
     if (recordNumber < 1 || recordLength <= 0) return true;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const off_t start = static_cast<off_t>(recordNumber - 1) * recordLength;
     size_t filled = 0;

@@ -1,5 +1,7 @@
 // The opening book lookup on small hand-made books, on damaged books, and
 // the book data we ship, replayed through our own rules.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -190,6 +192,18 @@ TEST_F(OpeningBookTest, MissingBookIsCreatedEmptyAndEndsTheBook) {
     EXPECT_EQ(G.GamePhase, 1);
     ASSERT_TRUE(std::filesystem::exists("avaukset.rnd"));
     EXPECT_EQ(std::filesystem::file_size("avaukset.rnd"), 0u);
+}
+
+TEST_F(OpeningBookTest, BookThatIsNoPlainFileCountsAsAbsent) {
+    std::filesystem::create_directory("avaukset.rnd");
+    ASSERT_TRUE(PlayLine("e2e4", 0));
+    EXPECT_FALSE(AskBook().given);
+    EXPECT_EQ(G.GamePhase, 1);
+    std::filesystem::remove("avaukset.rnd");
+    ASSERT_EQ(mkfifo("avaukset.rnd", 0600), 0);
+    ASSERT_TRUE(PlayLine("e2e4", 0));
+    EXPECT_FALSE(AskBook().given) << "and a pipe does not make it wait";
+    EXPECT_EQ(G.GamePhase, 1);
 }
 
 TEST_F(OpeningBookTest, GamePhaseAfterTheBookIsNotReopened) {

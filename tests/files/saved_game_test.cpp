@@ -1,6 +1,7 @@
 // The saved game: the byte layout, what a load restores for each flag, the
 // version check, damaged and impossible files, and a save that fails.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -461,6 +462,15 @@ TEST_F(SavedGameTest, RefusedWriteKeepsTheOldSavedGame) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("."))
         ++files;
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+TEST_F(SavedGameTest, SavedGameThatIsAPipeLoadsAsAbsentWithoutWaiting) {
+    ASSERT_EQ(mkfifo("tilanne.bin", 0600), 0);
+    const GameState fresh = G;
+    LoadSavedGame();
+    ExpectSameGame(G, fresh);
+    SaveGame(1);
+    EXPECT_TRUE(std::filesystem::is_regular_file("tilanne.bin")) << "a save replaces the pipe";
 }
 
 TEST_F(SavedGameTest, SavedGameThatIsADirectoryFailsToSaveAndLoadsAsAbsent) {
