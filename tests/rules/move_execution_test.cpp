@@ -110,29 +110,44 @@ INSTANTIATE_TEST_SUITE_P(BothOrientations, ApplyCastling,
                                          CastleCase{1, -1, 6, 8, 5}, CastleCase{1, -1, 2, 1, 3}));
 
 TEST(ApplyMove, RookCornersAndKingMovesClearRights) {
-    // The player's rook leaves (8, 1) and takes the computer's rook on (8, 8).
-    LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0);
-    ApplyMove(Move{8, 1, 8, 8});
-    EXPECT_EQ(CastleRightOf(-1, 1), 0) << "the captured rook's corner";
-    EXPECT_EQ(CastleRightOf(-1, -1), 1);
-    EXPECT_EQ(CastleRightOf(1, 1), 0) << "the rook left its own corner";
-    EXPECT_EQ(CastleRightOf(1, -1), 1);
+    // The position is symmetric, so the board holds the same codes in both
+    // orientations; only the king's column differs.
+    const char* const symmetric[2] = {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+                                      "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1"};
+    for (int16_t playerIsBlack : {0, 1}) {
+        // The player's rook leaves (8, 1) and takes the computer's rook on (8, 8).
+        LoadFen(symmetric[playerIsBlack], playerIsBlack);
+        ASSERT_EQ(G.SideToMove, 1);
+        ApplyMove(Move{8, 1, 8, 8});
+        EXPECT_EQ(CastleRightOf(-1, 1), 0) << "the captured rook's corner";
+        EXPECT_EQ(CastleRightOf(-1, -1), 1);
+        EXPECT_EQ(CastleRightOf(1, 1), 0) << "the rook left its own corner";
+        EXPECT_EQ(CastleRightOf(1, -1), 1);
 
-    // The computer's rook leaves (1, 8); then takes on (1, 1).
-    LoadFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 0);
-    ApplyMove(Move{1, 8, 1, 1});
-    EXPECT_EQ(CastleRightOf(-1, -1), 0);
-    EXPECT_EQ(CastleRightOf(1, -1), 0);
-    EXPECT_EQ(CastleRightOf(-1, 1), 1);
-    EXPECT_EQ(CastleRightOf(1, 1), 1);
+        // The computer's rook leaves (1, 8) and takes on (1, 1).
+        LoadFen(symmetric[1 - playerIsBlack], playerIsBlack);
+        ASSERT_EQ(G.SideToMove, -1);
+        ApplyMove(Move{1, 8, 1, 1});
+        EXPECT_EQ(CastleRightOf(-1, -1), 0);
+        EXPECT_EQ(CastleRightOf(1, -1), 0);
+        EXPECT_EQ(CastleRightOf(-1, 1), 1);
+        EXPECT_EQ(CastleRightOf(1, 1), 1);
 
-    // Any king move takes both of the mover's rights.
-    LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0);
-    ApplyMove(Move{5, 1, 5, 2});
-    EXPECT_EQ(CastleRightOf(1, 1), 0);
-    EXPECT_EQ(CastleRightOf(1, -1), 0);
-    EXPECT_EQ(CastleRightOf(-1, 1), 1);
-    EXPECT_EQ(CastleRightOf(-1, -1), 1);
+        // Any king move takes both of the mover's rights.
+        const int16_t h = playerIsBlack ? 4 : 5;
+        LoadFen(symmetric[playerIsBlack], playerIsBlack);
+        ApplyMove(Move{h, 1, h, 2});
+        EXPECT_EQ(CastleRightOf(1, 1), 0);
+        EXPECT_EQ(CastleRightOf(1, -1), 0);
+        EXPECT_EQ(CastleRightOf(-1, 1), 1);
+        EXPECT_EQ(CastleRightOf(-1, -1), 1);
+        LoadFen(symmetric[1 - playerIsBlack], playerIsBlack);
+        ApplyMove(Move{h, 8, static_cast<int16_t>(h + 1), 8});
+        EXPECT_EQ(CastleRightOf(-1, 1), 0);
+        EXPECT_EQ(CastleRightOf(-1, -1), 0);
+        EXPECT_EQ(CastleRightOf(1, 1), 1);
+        EXPECT_EQ(CastleRightOf(1, -1), 1);
+    }
 }
 
 TEST(ApplyMove, Promotions) {
