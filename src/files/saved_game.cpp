@@ -143,13 +143,17 @@ bool PositionUsable(const StoredGame& s) {
     return InRange(s.HistoryCount, 0, HistorySize);
 }
 
-// The side that is not to move must not stand in check: its king could be
-// taken. The test runs on the stored squares in the live board, inside a
+// The side to move is not stored: a resumed game goes on with the player to
+// move. A game left right after the player gave check (Esc pressed before
+// the computer answered, or the window closed) would then let the player
+// take the king, so a position with exactly one king in check hands the move
+// to that king's side instead; both kings in check cannot arise and is
+// refused. The test runs on the stored squares in the live board, inside a
 // plain frame (the setup editor loads while its piece trays stand in the
-// frame, and they must not count as attackers). When the answer is yes the
-// squares stay and the frame gets its contents back; otherwise everything
-// is put back.
-bool OpponentSafe(const StoredGame& s) {
+// frame, and they must not count as attackers). When the position is taken
+// the squares stay and the frame gets its contents back; otherwise
+// everything is put back.
+bool SideToMoveSettled(const StoredGame& s) {
     int16_t board[12][12];
     std::memcpy(board, G.Board, sizeof board);
     const int16_t caches[4] = {G.PlayerKingCol, G.PlayerKingRow, G.ComputerKingCol,
@@ -169,7 +173,11 @@ bool OpponentSafe(const StoredGame& s) {
             }
         }
     }
-    const bool safe = (G.SideToMove < 0 ? PlayerInCheck() : ComputerInCheck()) == 0;
+    const bool playerInCheck = PlayerInCheck() == 1;
+    const bool computerInCheck = ComputerInCheck() == 1;
+    const bool safe = !(playerInCheck && computerInCheck);
+    if (safe && playerInCheck) G.SideToMove = 1;
+    if (safe && computerInCheck) G.SideToMove = -1;
     if (safe) {
         for (int col = -1; col <= 10; ++col)
             for (int row = -1; row <= 10; ++row)
@@ -286,7 +294,7 @@ void LoadSavedGame() {
         return;
     }
 
-    if (!PositionUsable(stored) || !OpponentSafe(stored)) return;
+    if (!PositionUsable(stored) || !SideToMoveSettled(stored)) return;
 
     G.PlayerIsBlack = stored.PlayerIsBlack;
     G.PlayerColourBase = stored.PlayerColourBase;

@@ -387,9 +387,9 @@ TEST_F(SavedGameTest, ImpossibleContentIsIgnoredEntirely) {
     EXPECT_EQ(G.SolveCounter, 0);
 }
 
-TEST_F(SavedGameTest, KingThatCouldBeTakenAtOnceIsRefused) {
-    // The player is to move on resuming; the computer's king in check
-    // would let him take it.
+TEST_F(SavedGameTest, KingInCheckOnResumingIsToMove) {
+    // Left right after the player gave check: resuming with the player to
+    // move would let him take the king, so the computer answers first.
     SetUpPosition("rnbqkbnr/pppp1ppp/8/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 0 1", 0);
     G.SideToMove = 1;
     SaveGame(1);
@@ -398,17 +398,34 @@ TEST_F(SavedGameTest, KingThatCouldBeTakenAtOnceIsRefused) {
     SetWord(b, SquareOffset(6, 7), 0);
     Write(b);
     SetUpPosition(StartFen, 0);
-    const GameState fresh = G;
-    LoadSavedGame();
-    ExpectSameGame(G, fresh);
-
-    // With the computer to move (Esc in the setup editor keeps the side),
-    // the same position is a plain check.
-    Write(b);
-    G.SideToMove = -1;
     LoadSavedGame();
     EXPECT_EQ(Cell(6, 7), 0);
     EXPECT_EQ(Cell(8, 5), Queen);
+    EXPECT_EQ(G.SideToMove, -1);
+    EXPECT_EQ(ComputerInCheck(), 1);
+
+    // With the computer to move already (Esc in the setup editor keeps the
+    // side), the same position is a plain check.
+    Write(b);
+    G.SideToMove = -1;
+    LoadSavedGame();
+    EXPECT_EQ(G.SideToMove, -1);
+    EXPECT_EQ(Cell(6, 7), 0);
+}
+
+TEST_F(SavedGameTest, BothKingsInCheckIsRefused) {
+    SetUpPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0);
+    SaveGame(1);
+    std::vector<uint8_t> b = Bytes();
+    // A player's rook on e4 attacks the computer's king on e8,
+    // and a computer rook on a1 attacks the player's king on e1.
+    SetWord(b, SquareOffset(5, 4), Rook);
+    SetWord(b, SquareOffset(1, 1), -Rook);
+    Write(b);
+    SetUpPosition(StartFen, 0);
+    const GameState fresh = G;
+    LoadSavedGame();
+    ExpectSameGame(G, fresh);
 }
 
 TEST_F(SavedGameTest, SetupEditorTraysInTheFrameNeitherBlockNorSurviveInTheSquares) {
