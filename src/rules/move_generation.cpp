@@ -118,6 +118,40 @@ template <int Side> SquareSet FindPinned(const int16_t* cells, int king) {
     return pinned;
 }
 
+// The pieces of the opponent that attack the king, each with the squares
+// from it up to the king, into lines; returns how many attack (the other
+// king next to ours counts as two: nothing but a king move can answer it).
+template <int Side>
+int CheckLines(const int16_t* cells, int king, int enemyKing, SquareSet& lines) {
+    int checkers = 0;
+    for (int square : {king + ColumnStep + Side, king - ColumnStep + Side})
+        if (cells[square] == -Pawn * Side) {
+            lines.Add(square);
+            ++checkers;
+        }
+    for (int jump : KnightOffsets)
+        if (cells[king + jump] == -Knight * Side) {
+            lines.Add(king + jump);
+            ++checkers;
+        }
+    auto ray = [&](int d, int16_t slider) {
+        int p = king + d;
+        while (Transparent(cells[p]))
+            p += d;
+        if (cells[p] != slider && cells[p] != -Queen * Side) return;
+        for (int q = king + d; q != p + d; q += d)
+            lines.Add(q);
+        ++checkers;
+    };
+    for (int d : BishopOffsets)
+        ray(d, static_cast<int16_t>(-Bishop * Side));
+    for (int d : RookOffsets)
+        ray(d, static_cast<int16_t>(-Rook * Side));
+    for (int d : KingOffsets)
+        if (king + d == enemyKing) checkers += 2;
+    return checkers;
+}
+
 template <int Side> void Generate(int16_t& nextFree) {
     int16_t* const cells = Cells();
     Move* const stack = G.MoveStack;
@@ -145,6 +179,12 @@ template <int Side> void Generate(int16_t& nextFree) {
 
     const bool inCheck = Attacked<-Side>(cells, king, enemyKing);
     const SquareSet pinned = inCheck ? SquareSet{} : FindPinned<Side>(cells, king);
+    // In check, a move other than the king's can only be legal if it lands
+    // on the checking piece or between it and the king (or takes the
+    // checking pawn en passant, which is always tested); against two
+    // checkers only the king can move.
+    SquareSet evasions;
+    const bool onlyKing = inCheck && CheckLines<Side>(cells, king, enemyKing, evasions) > 1;
 
     int next = nextFree;
     int front = nextFree;
@@ -171,7 +211,7 @@ template <int Side> void Generate(int16_t& nextFree) {
         return safe;
     };
     auto tryMove = [&](bool test, int from, int to, int16_t code, bool capture) {
-        if (!test || safeWith(to, code)) add(from, to, capture);
+        if (!test || ((!inCheck || evasions.Has(to)) && safeWith(to, code))) add(from, to, capture);
     };
     auto slide = [&](bool test, int from, int16_t code, const int* dirs, int count) {
         for (int k = 0; k < count; ++k) {
@@ -259,6 +299,7 @@ template <int Side> void Generate(int16_t& nextFree) {
             cells[from] = code;
             continue;
         }
+        if (onlyKing) continue;
         const bool test = inCheck || pinned.Has(from);
         if (test) cells[from] = EmptySquare;
         switch (type) {
