@@ -16,8 +16,7 @@
 
 uint64_t SearchNodeCalls = 0;
 
-void PollInterruptKey() {
-    if (!KeyWaiting()) return;
+void ReadInterruptKey() {
     const std::string key = KeyNoWait();
     if (key == " " || QuitRequested()) G.InterruptFlag = 1;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "display/screen.h"
 #include "rules/board.h"
 
 constexpr int ComputerSide = -1;
@@ -214,7 +215,13 @@ template <int Side> inline void UndoTrialMove(const TrialUndo& undo) {
     CastleRightOf(-Side, 1) = undo.OpponentRight8;
 }
 
+// Reads the waiting key: Space, or a request to quit from outside (which
+// keeps a key waiting for ever), interrupts the search. Any other key is
+// consumed and lost.
+void ReadInterruptKey();
+
 // The key poll the search and the mate solver run after every move they
-// examine: Space, or a request to quit from outside, interrupts the search.
-// Any other key is consumed and lost.
-void PollInterruptKey();
+// examine. Inline, so that the common case costs one call of KeyWaiting.
+inline void PollInterruptKey() {
+    if (KeyWaiting()) ReadInterruptKey();
+}
