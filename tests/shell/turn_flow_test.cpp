@@ -73,6 +73,24 @@ TEST_F(TurnFlowTest, ComputerMoveSoundsTheToneAndHandsTheTurnBack) {
     const std::string line = RecordLines().back();
     EXPECT_EQ(line.substr(0, 14), "COMPUTER:     ");
     EXPECT_EQ(ComputerMoveField(line), "1.   c3xb2");
+    // The cursor square, drawn plain while the computer was to move, is
+    // highlighted again.
+    int16_t x = 0, y = 0, highlighted = 0;
+    SquareCentre(G.CursorCol, G.CursorRow, x, y, highlighted);
+    EXPECT_EQ(Cell(G.CursorCol, G.CursorRow), EmptySquare);
+    EXPECT_EQ(ReadPixel(x, y), highlighted);
+}
+
+TEST_F(TurnFlowTest, ComputersOwnOldMarkIsRemovedWhenItsTurnBegins) {
+    // The computer's only move is a6-a5; its mark from an earlier double
+    // step still stands on d6.
+    SetUpPosition("7k/8/p5Q1/8/8/8/8/5K2 b - - 0 1", 0);
+    Cell(4, 6) = -EnPassantMark;
+    G.ComputerMarkCol = 4;
+    ComputerTurn();
+    ASSERT_EQ(G.PlyCount, 1);
+    EXPECT_EQ(Cell(4, 6), EmptySquare);
+    EXPECT_EQ(Cell(1, 5), -Pawn);
 }
 
 TEST_F(TurnFlowTest, ComputerPawnReachingRowOneAlwaysBecomesAQueen) {
