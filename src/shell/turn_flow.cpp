@@ -14,6 +14,8 @@
 
 namespace {
 
+// The mark columns and the remembered move come from the saved game too, so
+// they are checked before they index the board.
 bool IsOnBoard(int16_t col, int16_t row) {
     return col >= 1 && col <= 8 && row >= 1 && row <= 8;
 }
@@ -30,7 +32,9 @@ void ComputerTurn() {
     UpdateClockDisplay();
     if (G.SideToMove > 0) return;
     DrawStatusIndicator(4);
-    if (Cell(G.ComputerMarkCol, 6) == -EnPassantMark) Cell(G.ComputerMarkCol, 6) = EmptySquare;
+    if (IsOnBoard(G.ComputerMarkCol, 6) && Cell(G.ComputerMarkCol, 6) == -EnPassantMark) {
+        Cell(G.ComputerMarkCol, 6) = EmptySquare;
+    }
 
     int16_t fc = 0, fr = 0, tc = 0, tr = 0;
     ChooseComputerMove(fc, fr, tc, tr);
@@ -92,7 +96,9 @@ void ComputerTurn() {
     G.PlyCount += 1;
     RecordBoardMove(fc, fr, tc, tr, separator, G.ComputerColourBase + 14);
 
-    if (Cell(G.PlayerMarkCol, 3) == EnPassantMark) Cell(G.PlayerMarkCol, 3) = EmptySquare;
+    if (IsOnBoard(G.PlayerMarkCol, 3) && Cell(G.PlayerMarkCol, 3) == EnPassantMark) {
+        Cell(G.PlayerMarkCol, 3) = EmptySquare;
+    }
     if (GameIsBeingLeft()) return;
 
     G.MoveListEnd = 1;
