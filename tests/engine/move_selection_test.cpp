@@ -202,3 +202,56 @@ TEST_F(MoveSelectionTest, LevelGaugeShowsThePliesOfTheLastIteration) {
 }
 
 } // namespace
+
+namespace {
+
+// The five text cells at the top right, pixel rows 0..7.
+std::vector<int> TopRightCells() {
+    std::vector<int> pixels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 280; x < 320; ++x)
+            pixels.push_back(ReadPixel(x, y));
+    return pixels;
+}
+
+std::vector<int> Rendered(const std::string& text) {
+    FillBox(280, 0, 319, 7, 0);
+    LocateText(1, 36);
+    if (text[0] == ' ') PrintText(" ", false);
+    DrawShadedText(text[0] == ' ' ? text.substr(1) : text, 50, 50);
+    return TopRightCells();
+}
+
+class ProgressTextTest : public MoveSelectionTest {};
+
+TEST_F(ProgressTextTest, ShowsTheMovesLeftOverTheCandidates) {
+    struct Case {
+        const char* Fen;
+        double ClockStep; // seconds per clock reading
+        const char* Shown;
+    };
+    // With quick clock readings only the first root move of an iteration
+    // shows its count; with readings more than half a second apart every
+    // one does, down to the last.
+    const Case cases[] = {
+        {"r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1", 0.001, ""},
+        {FiveMoves, 0.001, ""},
+        {"4k3/ppp4p/8/8/8/8/PPP4P/4K3 b - - 0 1", 0.6, " 1/"},
+    };
+    for (const Case& c : cases) {
+        SetUpComputerToMove(c.Fen);
+        const size_t n = ComputerLegalMoves().size();
+        HeadlessSetClockStep(c.ClockStep);
+        FillBox(280, 0, 319, 7, 0);
+        int16_t bestIndex = 0, bestScore = 0;
+        SearchToDepth(8, bestIndex, bestScore);
+        const std::vector<int> shown = TopRightCells();
+        std::string expected = c.Shown;
+        if (expected.empty()) expected = (n < 10 ? " " : "") + std::to_string(n) + "/";
+        expected += (std::to_string(n) + " ").substr(0, 2);
+        ASSERT_EQ(expected.size(), 5u) << expected;
+        EXPECT_EQ(shown, Rendered(expected)) << "expected \"" << expected << "\"";
+    }
+}
+
+} // namespace
