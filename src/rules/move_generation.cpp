@@ -7,8 +7,9 @@
 // Speed: a candidate is only put on the board and tested when the test can
 // fail. While the side is not in check, a piece other than the king that is
 // not pinned against its own king cannot uncover it, so its moves are
-// written without a test; king moves, moves of pinned pieces, en-passant
-// captures and every move while in check are tested.
+// written without a test; king moves, moves of pinned pieces and en-passant
+// captures are tested. In check, a move that neither takes the checking
+// piece nor steps between it and the king is refused without a test.
 #include "rules/board.h"
 #include "rules/board_index.h"
 
@@ -42,14 +43,15 @@ constexpr SquareCoordinates MakeCoordinates() {
 
 constexpr SquareCoordinates Coordinates = MakeCoordinates();
 
-// Squares whose piece must be tested because moving it may uncover the king.
+// A set of board cells, by flat index.
 struct SquareSet {
     uint64_t Bits[3] = {0, 0, 0};
     void Add(int square) { Bits[square >> 6] |= uint64_t{1} << (square & 63); }
     bool Has(int square) const { return (Bits[square >> 6] >> (square & 63)) & 1; }
 };
 
-// The side of sign Side owns the codes 1..6 (times Side) and its mark 7 x Side.
+// The pieces of the side of sign Side: codes 1..6 times Side (its mark,
+// 7 x Side, is not a piece).
 template <int Side> inline bool IsOwnPiece(int16_t code) {
     return static_cast<unsigned>(code * Side - 1) < 6u;
 }
@@ -180,9 +182,10 @@ template <int Side> void Generate(int16_t& nextFree) {
     const bool inCheck = Attacked<-Side>(cells, king, enemyKing);
     const SquareSet pinned = inCheck ? SquareSet{} : FindPinned<Side>(cells, king);
     // In check, a move other than the king's can only be legal if it lands
-    // on the checking piece or between it and the king (or takes the
-    // checking pawn en passant, which is always tested); against two
-    // checkers only the king can move.
+    // on the checking piece or between it and the king, or takes a pawn en
+    // passant (always tested). One move answers at most one checker: even
+    // en passant, whose landing square is a knight's jump from a king the
+    // taken pawn attacks, so against two only the king can move.
     SquareSet evasions;
     const bool onlyKing = inCheck && CheckLines<Side>(cells, king, enemyKing, evasions) > 1;
 
