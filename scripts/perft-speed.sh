@@ -31,7 +31,7 @@ stockfish_speed() { # fen depth -> "nodes seconds"
     stop=$(now)
     printf 'quit\n' >&"${SF[1]}"
     wait "$SF_PID" 2>/dev/null || true
-    echo "$nodes $(echo "$stop - $start" | bc -l)"
+    echo "$nodes $(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.6f", b - a }')"
 }
 
 ours_speed() { # fen depth -> "nodes seconds"
