@@ -103,6 +103,27 @@ TEST_F(MateSolverTest, NormalPlayWidensUpToSixAndStopsAfterThatPass) {
     ExpectNegativeLevel(2);
 }
 
+TEST_F(MateSolverTest, NormalPlayDeepensUntilWidthTimesDepthPasses20) {
+    // Every line is forcing and none mates: the player's king can only step
+    // between h1 and g1, and the computer's rook and bishop are walled in.
+    // The width is kept (a found mate is being played out), so the passes
+    // deepen with it until width x D > 20 ends the attempt after that pass;
+    // the gauge shows -2D - 2 of the last pass.
+    struct Case {
+        int16_t Width;
+        int LastDepth;
+    };
+    for (const Case& c : {Case{4, 6}, Case{5, 5}, Case{6, 0}}) {
+        SetUpComputerToMove("rb5k/p1p5/P1P5/8/8/4p1p1/4P1P1/5B1K b - - 0 1");
+        G.SolveCounter = 1;
+        G.SolverWidth = c.Width;
+        const Move m = Solve();
+        EXPECT_EQ(m.FromCol, 0);
+        EXPECT_EQ(G.SolverWidth, c.Width);
+        ExpectNegativeLevel(2 * c.LastDepth + 2);
+    }
+}
+
 TEST_F(MateSolverTest, NormalPlayStopsAtItsTimeLimit) {
     SetUpComputerToMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     HeadlessSetClockStep(0.25);
