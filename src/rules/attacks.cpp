@@ -11,7 +11,9 @@ namespace {
 // leave the cache next to a king that has just stepped), then the whole
 // board. A king that is not there is reported on the frame cell (9, 9).
 void FindKing(int16_t code, int16_t& cacheCol, int16_t& cacheRow, int16_t& col, int16_t& row) {
-    if (Cell(cacheCol, cacheRow) == code) {
+    // The cache is only a hint; one that points outside the array is ignored.
+    const bool inArray = cacheCol >= -1 && cacheCol <= 10 && cacheRow >= -1 && cacheRow <= 10;
+    if (inArray && Cell(cacheCol, cacheRow) == code) {
         col = cacheCol;
         row = cacheRow;
         return;

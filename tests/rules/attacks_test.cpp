@@ -47,6 +47,24 @@ TEST(FindKing, MissingKingReportsFrameCellAndKeepsCache) {
     EXPECT_EQ(G.ComputerKingRow, 4);
 }
 
+TEST(FindKing, CacheOutsideTheBoardFallsBackToTheScan) {
+    ClearBoard();
+    Cell(3, 6) = King;
+    Cell(7, 2) = -King;
+    G.PlayerKingCol = 3000;
+    G.PlayerKingRow = -3000;
+    G.ComputerKingCol = -2;
+    G.ComputerKingRow = 11;
+    int16_t col = 0;
+    int16_t row = 0;
+    FindPlayerKing(col, row);
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(row, 6);
+    FindComputerKing(col, row);
+    EXPECT_EQ(col, 7);
+    EXPECT_EQ(row, 2);
+}
+
 // The player's king on (1, 1), the computer's rook on (1, 8), and something
 // on (1, 4) or (1, 3) in between.
 struct ColumnCase {
