@@ -9,6 +9,8 @@ start_xvfb
 start_game
 wait_for_screen 20 title_visible || fail "the title screen did not appear"
 
+[[ $(xdotool getwindowname "$game_window") == MORVELIN ]] ||
+    fail "the window is called '$(xdotool getwindowname "$game_window")'"
 shot=$e2e_tmp/title.png
 screenshot "$shot"
 [[ $(image_size "$shot") == 960x720 ]] || fail "window is $(image_size "$shot"), not 960x720"
