@@ -99,14 +99,25 @@ template <int Side> uint64_t OwnPieces(const int16_t* cells) {
     return x;
 }
 
-// Own pieces that stand first on a line from the king, with an opponent
-// slider of the matching kind behind them.
-template <int Side> SquareSet FindPinned(const int16_t* cells, int king) {
-    SquareSet pinned;
-    auto scan = [&](int d, int16_t slider) {
+// Whether the opponent attacks the king, and into pinned the own pieces
+// that stand first on a line from the king with an opponent slider of the
+// matching kind behind them. One walk along each line serves both.
+template <int Side>
+bool ScanKing(const int16_t* cells, int king, int enemyKing, SquareSet& pinned) {
+    bool attacked = cells[king + ColumnStep + Side] == -Pawn * Side ||
+                    cells[king - ColumnStep + Side] == -Pawn * Side;
+    for (int jump : KnightOffsets)
+        attacked = attacked || cells[king + jump] == -Knight * Side;
+    for (int d : KingOffsets)
+        attacked = attacked || king + d == enemyKing;
+    auto line = [&](int d, int16_t slider) {
         int p = king + d;
         while (Transparent(cells[p]))
             p += d;
+        if (cells[p] == slider || cells[p] == -Queen * Side) {
+            attacked = true;
+            return;
+        }
         if (!IsOwnPiece<Side>(cells[p])) return;
         int q = p + d;
         while (Transparent(cells[q]))
@@ -114,10 +125,10 @@ template <int Side> SquareSet FindPinned(const int16_t* cells, int king) {
         if (cells[q] == slider || cells[q] == -Queen * Side) pinned.Add(p);
     };
     for (int d : BishopOffsets)
-        scan(d, static_cast<int16_t>(-Bishop * Side));
+        line(d, static_cast<int16_t>(-Bishop * Side));
     for (int d : RookOffsets)
-        scan(d, static_cast<int16_t>(-Rook * Side));
-    return pinned;
+        line(d, static_cast<int16_t>(-Rook * Side));
+    return attacked;
 }
 
 // The pieces of the opponent that attack the king, each with the squares
@@ -179,8 +190,8 @@ template <int Side> void Generate(int16_t& nextFree) {
     // A missing opponent king is never next to anything.
     const int enemyKing = (oc >= 1 && oc <= 8) ? Index(oc, orow) : -100;
 
-    const bool inCheck = Attacked<-Side>(cells, king, enemyKing);
-    const SquareSet pinned = inCheck ? SquareSet{} : FindPinned<Side>(cells, king);
+    SquareSet pinned; // in check every move is tested anyway
+    const bool inCheck = ScanKing<Side>(cells, king, enemyKing, pinned);
     // In check, a move other than the king's can only be legal if it lands
     // on the checking piece or between it and the king, or takes a pawn en
     // passant (always tested). One move answers at most one checker: even
