@@ -76,7 +76,7 @@ uint32_t RandomState = 0x9E3779B9u;
 } // namespace
 
 bool KeyWaiting() {
-    if (PlatformKeyWaiting() || PlatformQuitRequested()) return true;
+    if (PlatformInputPending()) return true;
     if (++KeyWaitingCalls % CallsPerClockRead != 0) return false;
     const uint64_t nowMs = PlatformMilliseconds();
     if (nowMs - LastPumpMs >= PumpIntervalMs) {
@@ -87,7 +87,7 @@ bool KeyWaiting() {
         const bool redraw = PlatformTakeRedrawRequest();
         if (TheScreen.Changed || redraw) Present(nowMs);
     }
-    return PlatformKeyWaiting() || PlatformQuitRequested();
+    return PlatformInputPending();
 }
 
 std::string KeyNoWait() {

@@ -215,6 +215,10 @@ bool PlatformQuitRequested() {
     return State.Quit;
 }
 
+bool PlatformInputPending() {
+    return PlatformKeyWaiting() || State.Quit;
+}
+
 bool PlatformTakeRedrawRequest() {
     return false;
 }

@@ -21,6 +21,9 @@ void PlatformPump();
 void PlatformWaitForEvent(int maxMilliseconds);
 // True when a key text is queued. Cheap: no event pump.
 bool PlatformKeyWaiting();
+// PlatformKeyWaiting() or PlatformQuitRequested() in one call: the search
+// asks this after every move it examines.
+bool PlatformInputPending();
 // The oldest queued key text: "" when none, one character for ordinary keys
 // (Esc 27, Backspace 8, Enter 13, Space 32), or character 0 followed by the
 // scan-code character for extended keys ("G" Home, "H" Up, "I" Page Up,

@@ -237,6 +237,10 @@ bool PlatformQuitRequested() {
     return Quit || HangUp != 0;
 }
 
+bool PlatformInputPending() {
+    return !Keys.empty() || Quit || HangUp != 0;
+}
+
 bool PlatformTakeRedrawRequest() {
     const bool redraw = Redraw;
     Redraw = false;
