@@ -17,7 +17,7 @@ cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E Slow
 
 for script in tests/e2e/*.sh; do
-  [[ -e $script ]] || continue
+  [[ -e $script && $(basename "$script") != lib.sh ]] || continue
   echo "== $script"
   bash "$script" build/morvelin
 done
