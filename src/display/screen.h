@@ -20,11 +20,11 @@ constexpr int TextScreenRows = 25;
 // The display survives game resets: it is not part of GameState.
 struct Screen {
     uint8_t Pixels[ScreenHeight][ScreenWidth];
-    uint8_t Palette[256][3]; // red, green, blue 0..63
+    uint8_t Palette[256][3];  // red, green, blue 0..63
     int16_t TextRow, TextCol; // text cursor, from 1
     int16_t TextColour;
-    int16_t LastX, LastY;     // end of the previous line, for LineTo
-    bool Changed;             // something was drawn since the last present
+    int16_t LastX, LastY; // end of the previous line, for LineTo
+    bool Changed;         // something was drawn since the last present
     // The 80x25 text screen of the exit screens; shown instead of the
     // graphics while TextMode is true.
     bool TextMode;
@@ -94,15 +94,15 @@ void PresentNow();
 bool QuitRequested();
 
 // --- Clock, random numbers, tone ---
-float TimeOfDay(); // seconds since midnight in steps of 1/18.2 s
+float TimeOfDay();      // seconds since midnight in steps of 1/18.2 s
 std::string TimeText(); // "hh:mm:ss"
 std::string DateText(); // "mm-dd-yyyy"
 void SeedRandom(float seed);
-float RandomNumber(); // uniform in [0, 1)
+float RandomNumber();                    // uniform in [0, 1)
 void Tone(int frequencyHz, float ticks); // ticks of 1/18.2 s
 
 // --- 80x25 text screen of the exit screens ---
-void EnterTextScreen(); // clears it, colour 7, leaves the graphics
+void EnterTextScreen();            // clears it, colour 7, leaves the graphics
 void TextScreenColour(int colour); // 16 standard text colours
 // Prints one line (may be empty) on the next row and also writes it to
 // standard output, so it stays readable after the window closes.

@@ -60,7 +60,7 @@ struct GameState {
     int16_t CastleRight[3][3];
     int16_t PlayerMarkCol;
     int16_t ComputerMarkCol;
-    int16_t PlayerKingCol, PlayerKingRow;     // the king caches, hints only
+    int16_t PlayerKingCol, PlayerKingRow; // the king caches, hints only
     int16_t ComputerKingCol, ComputerKingRow;
     int16_t HistoryCount;
     int16_t PlyCount;
@@ -118,10 +118,16 @@ extern GameState G;
 
 // A real becomes an integer by rounding to the nearest, halves to even (the
 // default rounding mode).
-inline int16_t Nearest(float x) { return static_cast<int16_t>(std::nearbyint(x)); }
-inline int32_t NearestDouble(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+inline int16_t Nearest(float x) {
+    return static_cast<int16_t>(std::nearbyint(x));
+}
+inline int32_t NearestDouble(double x) {
+    return static_cast<int32_t>(std::nearbyint(x));
+}
 
-inline int16_t& Cell(int col, int row) { return G.Board[col + 1][row + 1]; }
+inline int16_t& Cell(int col, int row) {
+    return G.Board[col + 1][row + 1];
+}
 inline int16_t& CastleRightOf(int side, int direction) {
     return G.CastleRight[side + 1][direction + 1];
 }
