@@ -91,8 +91,11 @@ void DrawKnight(int16_t col, int16_t row, int16_t c) {
                {-4, 4, 12}, {-3, 3, 12}, {-2, 2, 11}, {-3, 1, 17}};
     for (const auto& dot : Eye)
         Dot(f, dot.Dx, dot.Dy, dot.Shade);
+    // The factor is the single-precision 1.7, a little above 1.7; the
+    // product is taken exactly, so that 5 times it (8.5000002) rounds up to
+    // 9, where a single-precision product would come out at 8.5 and go to 8.
     for (int i = 11; i >= 0; --i)
-        Box(f, -i, 7, i, 9, Nearest(1.7f * static_cast<float>(12 - i)));
+        Box(f, -i, 7, i, 9, NearestDouble(static_cast<double>(1.7f) * (12 - i)));
 }
 
 void DrawBishop(int16_t col, int16_t row, int16_t c) {

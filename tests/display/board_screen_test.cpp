@@ -175,6 +175,20 @@ TEST_F(DisplayTest, EveryFigureStaysInsideItsSquaresInterior) {
     }
 }
 
+TEST_F(DisplayTest, KnightPlinthShadesRiseByOnePointSevenPerStep) {
+    SetUpInitialPosition();
+    Cell(4, 4) = Knight;
+    DrawSquare(4, 4);
+    // Box i reaches out to x = i; the smaller boxes drawn after it leave
+    // that column in its own shade.
+    const int shades[12] = {20, 19, 17, 15, 14, 12, 10, 9, 7, 5, 3, 2};
+    for (int i = 0; i <= 11; ++i)
+        for (int dy = 7; dy <= 9; ++dy) {
+            EXPECT_EQ(ReadPixel(145 + i, 112 + dy), 20 + shades[i]) << "box " << i;
+            EXPECT_EQ(ReadPixel(145 - i, 112 + dy), 20 + shades[i]) << "box " << i;
+        }
+}
+
 TEST_F(DisplayTest, BishopSlitShowsTheSquareOnTheBoardAndBlackElsewhere) {
     SetUpInitialPosition();
     // Slit line (0, 3)-(6, -3) passes (3, 0) from the centre.
