@@ -253,6 +253,11 @@ int16_t ValidateSetup() {
 
 void BoardSetupEditor() {
     DiscardKeys();
+    // Squares show the cursor and the selection only while the player is to
+    // move; the editor can be entered when the computer is (Page Up at the
+    // end screen of a mated computer), and editing blind is no editing.
+    const int16_t sideToMove = G.SideToMove;
+    G.SideToMove = 1;
     DrawSetupScreen();
     for (;;) {
         std::string key = KeyNoWait();
@@ -274,6 +279,7 @@ void BoardSetupEditor() {
             }
             PlacePalette();
         } else if (key == EscKey) {
+            G.SideToMove = sideToMove;
             LeaveWithSavedGame();
             break;
         }

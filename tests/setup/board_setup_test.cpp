@@ -210,6 +210,32 @@ TEST_F(EditorTest, QuitRequestLeavesAsEscDoes) {
     ExpectBorderRestored();
 }
 
+TEST_F(EditorTest, CursorShowsAlsoWhenTheComputerWasToMove) {
+    // As after the computer was mated and Page Up was pressed at the end
+    // screen.
+    G.SideToMove = -1;
+    SaveGame(1);
+    // A saved game of another format makes Esc end the program on the text
+    // screen, which leaves the editor's board as it was drawn.
+    std::string bytes = FileText("tilanne.bin");
+    bytes[8] = 67;
+    WriteFile("tilanne.bin", bytes);
+    ScriptKeys({Right, Esc, Enter});
+    EXPECT_THROW(BoardSetupEditor(), ProgramEnd);
+    // The cursor went from (5, 3) to the empty square (6, 3), light with the
+    // highlight 69 + 4; the square it left is back to plain 89.
+    EXPECT_EQ(ReadPixel(29 * 6 + 15 + 3, 200 - 25 * 3 + 3), 73);
+    EXPECT_EQ(ReadPixel(29 * 5 + 15 + 3, 200 - 25 * 3 + 3), 89);
+}
+
+TEST_F(EditorTest, EscKeepsTheComputerToMove) {
+    G.SideToMove = -1;
+    SaveGame(1);
+    RunEditor({Right, Esc});
+    EXPECT_FALSE(QuitRequested());
+    EXPECT_EQ(G.SideToMove, -1);
+}
+
 // Pixels of the square's area that belong to a figure of the colour group.
 int FigurePixels(int x0, int y0, int base) {
     int count = 0;
