@@ -98,6 +98,15 @@ TEST_F(SearchTest, ComputerCaptureAtTheHorizonSeesTheRecapture) {
     EXPECT_LT(RunComputerNode(4), 200);
 }
 
+TEST_F(SearchTest, ComputerCaptureEnPassantAtTheHorizonIsExtendedToo) {
+    // dxe3 takes the pawn that has just passed e3, and fxe3 takes back. The
+    // capture onto the player's mark counts as a capture, so the recapture is
+    // seen and no move of this node is worth a pawn.
+    SetUpComputerToMove("k7/8/8/8/3pP3/8/5P2/7K b - e3 0 1");
+    ASSERT_EQ(Cell(5, 3), EnPassantMark);
+    EXPECT_LT(RunComputerNode(4), 200);
+}
+
 TEST_F(SearchTest, PlayerCaptureAtTheHorizonIsNotExtended) {
     // The same for the player: Qxd5 is met by exd5, but the player's capture
     // at depth 4 hands depth 0 to the computer, which does not look.
