@@ -24,6 +24,22 @@ class MateSolverTest : public TempDirectoryTest {
         G = saved;
         return mate;
     }
+    // The five text cells at the top right against `text` drawn there in
+    // the solver's colours.
+    static void ExpectSolverText(const std::string& text) {
+        const std::vector<int> shown = TopRightCells();
+        FillBox(280, 0, 319, 7, 0);
+        LocateText(1, 36);
+        DrawShadedText(text, 30, 30);
+        EXPECT_EQ(shown, TopRightCells()) << "expected \"" << text << "\"";
+    }
+    static std::vector<int> TopRightCells() {
+        std::vector<int> pixels;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 280; x < 320; ++x)
+                pixels.push_back(ReadPixel(x, y));
+        return pixels;
+    }
     // The LEVEL gauge shows the negative level -lit: the top `lit` segments.
     static void ExpectNegativeLevel(int lit) {
         for (int i = 1; i <= 21; ++i) {
@@ -97,10 +113,15 @@ TEST_F(MateSolverTest, SolveModeCountsTheMateMovesDown) {
 TEST_F(MateSolverTest, NormalPlayWidensUpToSixAndStopsAfterThatPass) {
     // The player always has far more than five replies: nothing survives.
     SetUpComputerToMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    FillBox(280, 0, 319, 7, 0);
     const Move m = Solve();
     EXPECT_EQ(m.FromCol, 0);
     EXPECT_EQ(G.SolverWidth, 6);
     ExpectNegativeLevel(2);
+    // The text after the width-5 pass names that width and the next mate
+    // length, D + 1 with D already raised; the width-6 pass at D = 0 shows
+    // nothing.
+    ExpectSolverText("5/2  ");
 }
 
 TEST_F(MateSolverTest, NormalPlayDeepensUntilWidthTimesDepthPasses20) {
@@ -117,10 +138,14 @@ TEST_F(MateSolverTest, NormalPlayDeepensUntilWidthTimesDepthPasses20) {
         SetUpComputerToMove("rb5k/p1p5/P1P5/8/8/4p1p1/4P1P1/5B1K b - - 0 1");
         G.SolveCounter = 1;
         G.SolverWidth = c.Width;
+        FillBox(280, 0, 319, 7, 0);
         const Move m = Solve();
         EXPECT_EQ(m.FromCol, 0);
         EXPECT_EQ(G.SolverWidth, c.Width);
         ExpectNegativeLevel(2 * c.LastDepth + 2);
+        // A pass with D > 0 counts its candidates down before each one: the
+        // last reads 1.
+        if (c.LastDepth > 0) ExpectSolverText(std::to_string(c.Width) + "/1  ");
     }
 }
 
@@ -138,11 +163,14 @@ TEST_F(MateSolverTest, SolveModeWidensTo27AtTheAskedDepth) {
     G.SolveCounter = 100;
     G.MateMoveLimit = 1;
     G.SolverWidth = 0;
+    FillBox(280, 0, 319, 7, 0);
     const Move m = Solve();
     EXPECT_EQ(m.FromCol, 0);
     EXPECT_EQ(G.SolverWidth, 27);
     EXPECT_EQ(G.SolveCounter, 100);
     ExpectNegativeLevel(2);
+    // After each pass: the width just searched over the moves asked for.
+    ExpectSolverText("26/1 ");
 }
 
 TEST_F(MateSolverTest, SpaceEndsTheAttemptWithoutAMove) {
