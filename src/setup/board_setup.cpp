@@ -151,7 +151,18 @@ int16_t KeyDigit(const std::string& key) {
     return 0;
 }
 
+// The editor leaves every en-passant mark where it stands, but the pawn
+// whose double step left it may have been taken away or replaced: a capture
+// onto such a mark would remove whatever stands behind it.
+void DropMarksWithoutTheirPawn() {
+    for (int16_t col = 1; col <= 8; ++col) {
+        if (Cell(col, 3) == EnPassantMark && Cell(col, 4) != Pawn) Cell(col, 3) = EmptySquare;
+        if (Cell(col, 6) == -EnPassantMark && Cell(col, 5) != -Pawn) Cell(col, 6) = EmptySquare;
+    }
+}
+
 void AskMateDepthAndStart() {
+    DropMarksWithoutTheirPawn();
     DrawMateDepthBox();
     G.MateMoveLimit = KeyDigit(WaitKey());
     G.SolverWidth = 0;

@@ -131,6 +131,29 @@ TEST_F(EditorTest, EnPassantMarkCanBeSelectedButNotDeleted) {
     EXPECT_EQ(Cell(5, 2), 0);
 }
 
+TEST_F(EditorTest, PageDownDropsMarksWhosePawnIsGone) {
+    // The player's pawn behind (4, 3) was replaced by a knight, the
+    // computer's behind (6, 6) taken away; the pawn behind (2, 3) stands.
+    Cell(2, 2) = 0;
+    Cell(2, 3) = EnPassantMark;
+    Cell(2, 4) = Pawn;
+    Cell(4, 2) = 0;
+    Cell(4, 3) = EnPassantMark;
+    Cell(4, 4) = Knight;
+    Cell(6, 7) = 0;
+    Cell(6, 6) = -EnPassantMark;
+    Cell(3, 7) = 0;
+    Cell(3, 6) = -EnPassantMark;
+    Cell(3, 5) = -Pawn;
+    RunEditor({PageDown, "a"});
+    EXPECT_EQ(G.SideToMove, -1);
+    EXPECT_EQ(Cell(2, 3), EnPassantMark);
+    EXPECT_EQ(Cell(4, 3), 0);
+    EXPECT_EQ(Cell(4, 4), Knight);
+    EXPECT_EQ(Cell(6, 6), 0);
+    EXPECT_EQ(Cell(3, 6), -EnPassantMark);
+}
+
 TEST_F(EditorTest, EnterOnAnEmptySquareSelectsNothing) {
     RunEditor({Enter, Esc});
     EXPECT_EQ(G.SelectedCol, 0);
