@@ -115,6 +115,11 @@ void ComputerTurn() {
 void SwapSides() {
     G.PlayerIsBlack = G.PlayerIsBlack == 1 ? 0 : 1;
     G.HistoryCount = 0;
+    // A forced mate being played out belongs to the side that found it; the
+    // computer now plays the other side, which has none, and with the mate's
+    // unlimited thinking time it would search for hours. The mate solving
+    // asked for in the setup editor (100 and more) goes on by its own limit.
+    if (G.SolveCounter > 0 && G.SolveCounter < 100) G.SolveCounter = 0;
     ResetClocks();
     G.SideToMove = -1;
     std::swap(G.PlayerColourBase, G.ComputerColourBase);

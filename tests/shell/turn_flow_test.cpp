@@ -246,6 +246,19 @@ TEST_F(TurnFlowTest, BackspaceTwiceRestoresTheFirstOrientation) {
     EXPECT_EQ(CountLinesStartingWith(" COMMENT:     Turn."), 2);
 }
 
+TEST_F(TurnFlowTest, BackspaceEndsAMateBeingPlayedOutButNotMateSolving) {
+    struct Case {
+        int16_t Before, After;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {3, 0}, {100, 100}, {102, 102}};
+    for (const Case& c : cases) {
+        SetUpPosition(StartFen, 0);
+        G.SolveCounter = c.Before;
+        SwapSides();
+        EXPECT_EQ(G.SolveCounter, c.After) << c.Before;
+    }
+}
+
 // The computer's last move, e7-e5 taking a knight, just played.
 void SetUpAfterComputerCapture() {
     SetUpPosition("rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/R1BQKBNR w KQkq - 0 1", 0);
