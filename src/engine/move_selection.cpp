@@ -152,6 +152,11 @@ void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int1
     }
     FilterRepetitions(end);
     const int16_t n = static_cast<int16_t>(end - 1);
+    // A found mate is being played out only while the solver keeps finding
+    // its next move. When it did not (the mating material was given up, or
+    // the sides were changed), the unlimited allowance would let the search
+    // deepen for hours; with a single candidate there is no deepening.
+    if (n >= 2 && G.SolveCounter > 0 && !InSolveMode()) G.SolveCounter = 0;
 
     // 8. and 9. Iterative deepening.
     const float start = TimeOfDay();

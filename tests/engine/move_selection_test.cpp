@@ -74,6 +74,28 @@ TEST_F(MoveSelectionTest, FewerThanSixMovesCheckTheTimeAfterEveryIteration) {
     EXPECT_GT(SearchNodeCalls - before, firstIteration);
 }
 
+TEST_F(MoveSelectionTest, FoundMateNoLongerFoundByTheSolverGivesBackTheTimeControl) {
+    // The solver found a mate earlier (the counter is up), but now it cannot
+    // continue it: here the computer has no mating material left, and then
+    // it has no mate. The time control must apply again, or the search would
+    // deepen on an allowance of 32000 seconds.
+    for (const char* fen : {FiveMoves, "4k3/8/8/8/8/8/3q4/K7 b - - 0 1"}) {
+        SetUpComputerToMove(fen);
+        // The same random terms, and so the same bounds, in both searches.
+        SeedRandom(1.0f);
+        const uint64_t firstIteration = FirstIterationCalls();
+        SeedRandom(1.0f);
+        HeadlessSetClockStep(1.0);
+        G.SolveCounter = 1;
+        G.SolverWidth = 1;
+        SetClocks(0, 100);
+        const uint64_t before = SearchNodeCalls;
+        EXPECT_TRUE(IsComputerLegal(Choose())) << fen;
+        EXPECT_EQ(G.SolveCounter, 0) << fen;
+        EXPECT_EQ(SearchNodeCalls - before, firstIteration) << fen;
+    }
+}
+
 TEST_F(MoveSelectionTest, ComputerOverItsTimeStopsAfterTheFirstIterationPastAFifthOfASecond) {
     SetUpComputerToMove(ManyMoves);
     ASSERT_GE(ComputerLegalMoves().size(), 6u);
