@@ -298,6 +298,182 @@ std::string RecordFaults() {
     return faults.str();
 }
 
+// --- The record replayed by the rules --------------------------------------------
+
+// The cells of a diagram block starting at lines[at], in the stored
+// orientation, and whether its letter line says the player is black.
+bool ReadDiagram(const std::vector<std::string>& lines, size_t at, BoardCopy& board,
+                 int16_t& playerIsBlack) {
+    if (at + 21 >= lines.size() || lines[at] != DiagramHead()[0]) return false;
+    playerIsBlack = lines[at + 3].find("H   G") != std::string::npos ? 1 : 0;
+    for (int r = 0; r < 8; ++r) {
+        const std::string& text = lines[at + 5 + 2 * r];
+        const int row = 8 - r;
+        for (int col = 1; col <= 8; ++col) {
+            const size_t cell = 10 + 4 * static_cast<size_t>(col - 1);
+            if (cell + 1 >= text.size()) return false;
+            static const std::string Letters = "PNBRQK";
+            const size_t kind = Letters.find(text[cell + 1]);
+            int16_t value = 0;
+            if (text[cell] == 'p' || text[cell] == 'c') {
+                if (kind == std::string::npos) return false;
+                value = static_cast<int16_t>(kind + 1);
+                if (text[cell] == 'c') value = static_cast<int16_t>(-value);
+            }
+            board[(col - 1) * 8 + row - 1] = value;
+        }
+    }
+    return true;
+}
+
+BoardCopy WithoutMarks(BoardCopy board) {
+    for (int16_t& cell : board) {
+        if (cell == EnPassantMark || cell == -EnPassantMark) cell = EmptySquare;
+    }
+    return board;
+}
+
+// The side change of Backspace on the replayed position.
+void TurnReplayedBoard() {
+    G.PlayerIsBlack = G.PlayerIsBlack == 1 ? 0 : 1;
+    for (int col = 1; col <= 8; ++col) {
+        for (int row = 1; row <= 4; ++row)
+            std::swap(Cell(col, row), Cell(9 - col, 9 - row));
+    }
+    for (int direction = -1; direction <= 1; ++direction)
+        std::swap(CastleRightOf(-1, direction), CastleRightOf(1, -direction));
+    for (int col = 1; col <= 8; ++col) {
+        for (int row = 1; row <= 8; ++row)
+            Cell(col, row) = static_cast<int16_t>(-Cell(col, row));
+    }
+    for (int16_t col = 1; col <= 8; ++col) {
+        if (Cell(col, 3) == EnPassantMark) G.PlayerMarkCol = col;
+        if (Cell(col, 6) == -EnPassantMark) G.ComputerMarkCol = col;
+    }
+}
+
+// A position the editor left: the pieces of the diagram; castling rights
+// and marks as far as the replay knows them and the pieces still allow.
+void PutDiagramBoard(const BoardCopy& board) {
+    for (int col = 1; col <= 8; ++col) {
+        for (int row = 1; row <= 8; ++row) {
+            int16_t& cell = Cell(col, row);
+            const int16_t shown = board[(col - 1) * 8 + row - 1];
+            const bool keptMark = std::abs(cell) == EnPassantMark && shown == 0;
+            if (!keptMark) cell = shown;
+        }
+    }
+    int16_t col = 0, row = 0;
+    FindPlayerKing(col, row);
+    FindComputerKing(col, row);
+}
+
+// Plays the moves of the record again by the rules: every move must be one
+// of the legal moves of its side, with the right separator and promotion
+// name; a resumed game must show the position the record had reached; and
+// the last position must be the one on the board. Uses G.
+int ReplayedMoves = 0;
+
+std::string ReplayFaults(const BoardCopy& finalBoard) {
+    const std::vector<std::string> lines = RecordLines();
+    std::ostringstream faults;
+    bool known = false;
+    static const std::regex move(
+        R"(^(  PLAYER:|COMPUTER:) {5}\d+\. *([a-h])([1-8])([-x+])([a-h])([1-8]).*?(Knight|Bishop|Rook|Queen)?$)");
+    std::smatch m;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string where = "line " + std::to_string(i + 1) + " \"" + line + "\": ";
+        BoardCopy diagram{};
+        int16_t black = 0;
+        if (line == " PROGRAM:     MORVELIN.EXE") {
+            SetUpPosition(StartFen, 0);
+            known = true;
+        } else if (line.rfind("CONTINUE:", 0) == 0 && i + 1 < lines.size() &&
+                   lines[i + 1] == DiagramHead()[0]) {
+            // A resumed game: the position the game had reached.
+            if (!ReadDiagram(lines, i + 1, diagram, black)) continue;
+            if (known && (WithoutMarks(CopyBoard()) != diagram || black != G.PlayerIsBlack))
+                faults << where << "the resumed game is not the position of the record:\n"
+                       << BoardPicture() << "; ";
+            if (!known) {
+                SetUpPosition(StartFen, 0);
+                G.PlayerIsBlack = black;
+                PutDiagramBoard(diagram);
+                known = true;
+            }
+            i += 22;
+        } else if (line == DiagramHead()[0]) {
+            // The position the setup editor left.
+            if (!ReadDiagram(lines, i, diagram, black)) continue;
+            if (!known) SetUpPosition(StartFen, 0);
+            G.PlayerIsBlack = black;
+            PutDiagramBoard(diagram);
+            known = true;
+            i += 21;
+        } else if (line.rfind(" COMMENT:     Turn.", 0) == 0) {
+            if (known) TurnReplayedBoard();
+        } else if (known && std::regex_match(line, m, move)) {
+            const bool byPlayer = m[1].str() == "  PLAYER:";
+            auto stored = [](int value) {
+                return static_cast<int16_t>(G.PlayerIsBlack == 1 ? 9 - value : value);
+            };
+            const Move played{stored(m[2].str()[0] - 'a' + 1), stored(m[3].str()[0] - '0'),
+                              stored(m[5].str()[0] - 'a' + 1), stored(m[6].str()[0] - '0')};
+            G.SideToMove = byPlayer ? 1 : -1;
+            // The mover's own mark has had its use before the mover plays.
+            const int16_t ownMarkCol = byPlayer ? G.PlayerMarkCol : G.ComputerMarkCol;
+            if (ownMarkCol >= 1 && ownMarkCol <= 8 &&
+                Cell(ownMarkCol, byPlayer ? 3 : 6) == EnPassantMark * G.SideToMove)
+                Cell(ownMarkCol, byPlayer ? 3 : 6) = EmptySquare;
+            int16_t end = 1;
+            if (byPlayer) {
+                GeneratePlayerMoves(end);
+            } else {
+                GenerateComputerMoves(end);
+            }
+            bool listed = false;
+            for (int k = 1; k < end; ++k) {
+                const Move& legal = G.MoveStack[k];
+                listed =
+                    listed || (legal.FromCol == played.FromCol && legal.FromRow == played.FromRow &&
+                               legal.ToCol == played.ToCol && legal.ToRow == played.ToRow);
+            }
+            if (!listed) {
+                faults << where << "not a legal move in\n" << BoardPicture() << "; ";
+                known = false;
+                continue;
+            }
+            const int16_t mover = Cell(played.FromCol, played.FromRow);
+            const int16_t target = Cell(played.ToCol, played.ToRow);
+            const bool capture =
+                (std::abs(target) >= Pawn && std::abs(target) <= King) ||
+                (target == -EnPassantMark * G.SideToMove && mover == Pawn * G.SideToMove);
+            const bool promotes =
+                std::abs(mover) == Pawn && (played.ToRow == 8 || played.ToRow == 1);
+            static const std::string Names[] = {"Knight", "Bishop", "Rook", "Queen"};
+            int16_t piece = Queen;
+            for (int16_t k = 0; k < 4; ++k) {
+                if (m[7].str() == Names[k]) piece = static_cast<int16_t>(Knight + k);
+            }
+            if (promotes != m[7].matched)
+                faults << where
+                       << (promotes ? "promotion without its piece; "
+                                    : "a piece name without a promotion; ");
+            ApplyMove(played, piece);
+            ++ReplayedMoves;
+            const bool check = byPlayer ? ComputerInCheck() == 1 : PlayerInCheck() == 1;
+            const char separator = check ? '+' : capture ? 'x' : '-';
+            if (m[4].str()[0] != separator)
+                faults << where << "separator should be " << separator << "; ";
+        }
+    }
+    if (known && WithoutMarks(CopyBoard()) != WithoutMarks(finalBoard))
+        faults << "the record leads to\n"
+               << BoardPicture() << "but the game ended with another position; ";
+    return faults.str();
+}
+
 // --- Runs -----------------------------------------------------------------------
 
 int RunScript(const std::vector<ScriptedKey>& script) {
@@ -512,6 +688,8 @@ class SoakTest : public PlayFixture {
         EXPECT_EQ(board, "") << BoardPicture() << context;
         const std::string record = RecordFaults();
         EXPECT_EQ(record, "") << context;
+        const BoardCopy finalBoard = CopyBoard();
+        EXPECT_EQ(ReplayFaults(finalBoard), "") << context;
         if (std::filesystem::exists("tilanne.bin")) {
             const auto size = std::filesystem::file_size("tilanne.bin");
             EXPECT_GE(size, 186u) << context;
@@ -574,21 +752,22 @@ class SoakTest : public PlayFixture {
 const Mix Everyday{14, 8, 15, 2, 1, 2, 4, 3};
 const Mix HandsOver{8, 6, 10, 25, 0, 1, 2, 2};
 const Mix Editing{6, 5, 10, 2, 30, 2, 3, 2};
+const Mix Hasty{10, 8, 60, 8, 4, 3, 6, 3};
 
 TEST_F(SoakTest, RandomPlayResumedRunAfterRun) {
     for (uint64_t seed : {1u, 2u})
         Soak(seed, 4, Everyday, seed == 2);
-    std::printf("%d runs, %zu keys\n", runs_, keys_);
+    std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
 }
 
 TEST_F(SoakTest, ComputerPlaysManyMovesAfterBackspaces) {
     Soak(11, 4, HandsOver, false);
-    std::printf("%d runs, %zu keys\n", runs_, keys_);
+    std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
 }
 
 TEST_F(SoakTest, SetupEditorRandomEditsThenMateDepth) {
     Soak(21, 4, Editing, false);
-    std::printf("%d runs, %zu keys\n", runs_, keys_);
+    std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
 }
 
 TEST_F(SoakTest, SlowLongSoak) {
@@ -598,13 +777,14 @@ TEST_F(SoakTest, SlowLongSoak) {
     const char* only = std::getenv("MORVELIN_SOAK_ONLY");
     for (int s = 0; s < seeds && !HasFatalFailure(); ++s) {
         if (only != nullptr && std::atoi(only) != 1000 + s) continue;
-        const Mix& mix = s % 3 == 0 ? Everyday : s % 3 == 1 ? HandsOver : Editing;
+        static const Mix* const mixes[] = {&Everyday, &HandsOver, &Editing, &Hasty};
+        const Mix& mix = *mixes[s % 4];
         Soak(1000 + static_cast<uint64_t>(s), 8, mix, s % 2 == 0);
         std::filesystem::remove("tilanne.bin");
         std::filesystem::remove("lastgame.txt");
         std::filesystem::remove("avaukset.rnd");
     }
-    std::printf("%d runs, %zu keys\n", runs_, keys_);
+    std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
 }
 
 } // namespace
