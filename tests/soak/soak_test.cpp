@@ -378,6 +378,8 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
     const std::vector<std::string> lines = RecordLines();
     std::ostringstream faults;
     bool known = false;
+    int colourToMove = -1; // 0 White, 1 Black, -1 not known
+    bool computerToMove = false;
     static const std::regex move(
         R"(^(  PLAYER:|COMPUTER:) {5}\d+\. *([a-h])([1-8])([-x+])([a-h])([1-8]).*?(Knight|Bishop|Rook|Queen)?$)");
     std::smatch m;
@@ -389,6 +391,8 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
         if (line == " PROGRAM:     MORVELIN.EXE") {
             SetUpPosition(StartFen, 0);
             known = true;
+            colourToMove = 0;
+            computerToMove = false;
         } else if (line.rfind("CONTINUE:", 0) == 0 && i + 1 < lines.size() &&
                    lines[i + 1] == DiagramHead()[0]) {
             // A resumed game: the position the game had reached.
@@ -402,6 +406,7 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
                 PutDiagramBoard(diagram);
                 known = true;
             }
+            computerToMove = false;
             i += 22;
         } else if (line == DiagramHead()[0]) {
             // The position the setup editor left.
@@ -410,11 +415,29 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
             G.PlayerIsBlack = black;
             PutDiagramBoard(diagram);
             known = true;
+            // Left with Page Down the computer moves first, with Esc the side
+            // that was to move; the record does not tell which.
+            colourToMove = -1;
+            computerToMove = true;
             i += 21;
         } else if (line.rfind(" COMMENT:     Turn.", 0) == 0) {
             if (known) TurnReplayedBoard();
+            // A Backspace typed before the computer took its turn hands it
+            // the colour that has just moved; the loop allows that.
+            if (computerToMove) colourToMove = -1;
+            computerToMove = true;
         } else if (known && std::regex_match(line, m, move)) {
             const bool byPlayer = m[1].str() == "  PLAYER:";
+            const int colour = byPlayer == (G.PlayerIsBlack == 0) ? 0 : 1;
+            if (colourToMove >= 0 && colour != colourToMove) {
+                faults << where << (colour == 0 ? "White" : "Black")
+                       << " moves twice in a row, after:";
+                for (size_t k = i >= 4 ? i - 4 : 0; k < i; ++k)
+                    faults << "\n" << lines[k];
+                faults << "; ";
+            }
+            colourToMove = 1 - colour;
+            computerToMove = byPlayer;
             auto stored = [](int value) {
                 return static_cast<int16_t>(G.PlayerIsBlack == 1 ? 9 - value : value);
             };
@@ -798,7 +821,7 @@ namespace {
 // player, White again, castles instead of mating. The computer, still Black,
 // has no mate to play out, yet it thinks as if it had: without a Space it
 // would search for hours.
-TEST_F(SoakTest, DISABLED_AfterBackspaceTheSideBeingMatedThinksWithinItsTime) {
+TEST_F(SoakTest, AfterBackspaceTheSideBeingMatedThinksWithinItsTime) {
     SetUpPosition("rnbqk2r/pppp1B1p/3b3Q/4pPN1/7P/8/PPPP1PP1/RNB1K2R b KQkq - 0 9", 1);
     G.SolveCounter = 1;
     G.PlyCount = 17;
@@ -830,6 +853,48 @@ TEST_F(SoakTest, DISABLED_AfterBackspaceTheSideBeingMatedThinksWithinItsTime) {
     const std::string& answer = lines[castled + 1];
     EXPECT_EQ(answer.rfind("COMPUTER:     10.  ", 0), 0u) << answer;
     EXPECT_EQ(answer.find("(force using)"), std::string::npos) << answer;
+}
+
+} // namespace
+
+namespace {
+
+// Esc typed at once after the player's move, before the computer has begun
+// to think (or the window closed then), and Esc again: the game is saved as
+// resumable, but the side to move is not in the saved game and the next
+// start lets the player move again. White plays e2-e4 and then d2-d4.
+TEST_F(SoakTest, DISABLED_GameLeftBeforeTheComputerAnsweredGoesOnWithItsAnswer) {
+    ASSERT_EQ(RunScript({{"t", Idle},
+                         {Down, Idle},
+                         {Enter, Idle},
+                         {Up, Idle},
+                         {Up, Idle},
+                         {Enter, Idle},
+                         {Esc, 0},
+                         {Esc, 0}}),
+              0);
+    HeadlessReset();
+    FullReset();
+    ASSERT_EQ(RunScript({{"t", Idle},
+                         {Left, Idle},
+                         {Down, Idle},
+                         {Down, Idle},
+                         {Enter, Idle},
+                         {Up, Idle},
+                         {Up, Idle},
+                         {Enter, Idle},
+                         {Esc, Idle},
+                         {Esc, Idle}}),
+              0);
+    std::vector<std::string> moves;
+    for (const std::string& line : RecordLines()) {
+        if (line.rfind("  PLAYER:", 0) == 0 || line.rfind("COMPUTER:", 0) == 0)
+            moves.push_back(line);
+    }
+    ASSERT_GE(moves.size(), 2u);
+    EXPECT_EQ(moves[0].rfind("  PLAYER:     1.   e2-e4", 0), 0u) << moves[0];
+    EXPECT_EQ(moves[1].rfind("COMPUTER:     1.   ", 0), 0u) << moves[1];
+    EXPECT_EQ(ReplayFaults(CopyBoard()), "");
 }
 
 } // namespace
