@@ -898,3 +898,38 @@ TEST_F(SoakTest, DISABLED_GameLeftBeforeTheComputerAnsweredGoesOnWithItsAnswer) 
 }
 
 } // namespace
+
+namespace {
+
+// The position history is full and the player's next move ends the game
+// inside the move; the player leaves at once with Esc at the game-over
+// screen. The move must still be in the record, so that the record leads to
+// the position the game ended in (the board and the saved game have it).
+TEST_F(SoakTest, DISABLED_MoveThatEndsTheGameByAFullHistoryIsRecordedWhenThePlayerLeavesAtOnce) {
+    SetUpPosition("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0);
+    G.PlyCount = 10;
+    G.GamePhase = 1;
+    G.HistoryCount = HistorySize;
+    SaveGame(1);
+    HeadlessReset();
+    FullReset();
+    ASSERT_EQ(RunScript({{"t", Idle},
+                         {Down, Idle},
+                         {Down, Idle},
+                         {Enter, Idle},
+                         {Up, Idle},
+                         {Enter, Idle},
+                         {Esc, Idle}}),
+              0);
+    EXPECT_EQ(Cell(5, 2), King);
+    const std::vector<std::string> lines = RecordLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back().rfind("     END:", 0), 0u) << lines.back();
+    bool recorded = false;
+    for (const std::string& line : lines)
+        recorded = recorded || line == PlayerLine("6.   e1-e2");
+    EXPECT_TRUE(recorded);
+    EXPECT_EQ(ReplayFaults(CopyBoard()), "");
+}
+
+} // namespace
