@@ -220,6 +220,20 @@ std::string RecordFaults() {
     const std::string lettersBlack = "           H   G   F   E   D   C   B   A";
 
     int ply = 0;
+    // A game resumed before any move of this record continues a count the
+    // record does not show; the first two moves fix it.
+    int movesSinceStart = 0;
+    int plyOpen = 0;
+    auto countPly = [&](const std::string& number, const std::string& where) {
+        ++ply;
+        ++movesSinceStart;
+        if (plyOpen > 0) {
+            if (plyOpen == 2) ply = 2 * std::atoi(number.c_str()) - 1;
+            if (plyOpen == 1 && number != NumberText(ply)) ++ply;
+            --plyOpen;
+        }
+        if (number != NumberText(ply)) faults << where << "ply " << ply << "; ";
+    };
     bool ended = false, braked = false;
     std::smatch m;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -233,7 +247,10 @@ std::string RecordFaults() {
         if (braked && line.rfind("CONTINUE:", 0) == 0 &&
             (i + 1 >= lines.size() || lines[i + 1] != DiagramHead()[0]))
             faults << where << "a resumed game without its diagram; ";
-        if (line.rfind("CONTINUE:", 0) == 0) braked = false;
+        if (line.rfind("CONTINUE:", 0) == 0) {
+            braked = false;
+            if (movesSinceStart == 0) plyOpen = 2;
+        }
 
         if (line == " PROGRAM:     MORVELIN.EXE") {
             if (i != 0) faults << where << "start block inside the file; ";
@@ -242,6 +259,7 @@ std::string RecordFaults() {
                                lines[i + 3].rfind("   START:", 0) == 0;
             if (!block) faults << where << "broken start block; ";
             ply = 0;
+            movesSinceStart = 0;
             i += 2;
         } else if (std::regex_match(line, stamp)) {
             if (line.rfind("     END:", 0) == 0) ended = true;
@@ -251,13 +269,11 @@ std::string RecordFaults() {
                            lines[i - 1].rfind("   BRAKE:", 0) != 0))
                 faults << where << "speed line not after an end or brake line; ";
         } else if (std::regex_match(line, m, player)) {
-            ++ply;
-            if (m[1].str() != NumberText(ply)) faults << where << "ply " << ply << "; ";
+            countPly(m[1].str(), where);
             if (line != Zoned({"  PLAYER:", m[1].str() + m[2].str(), "", "", m[3].str()}))
                 faults << where << "zones; ";
         } else if (std::regex_match(line, m, computer)) {
-            ++ply;
-            if (m[1].str() != NumberText(ply)) faults << where << "ply " << ply << "; ";
+            countPly(m[1].str(), where);
             const bool book = m[3].str() == "(from book)";
             if (book == m[4].matched) faults << where << "book annotation and count disagree; ";
             if (line !=
@@ -380,6 +396,7 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
     bool known = false;
     int colourToMove = -1; // 0 White, 1 Black, -1 not known
     bool computerToMove = false;
+    int movesSinceStart = 0;
     static const std::regex move(
         R"(^(  PLAYER:|COMPUTER:) {5}\d+\. *([a-h])([1-8])([-x+])([a-h])([1-8]).*?(Knight|Bishop|Rook|Queen)?$)");
     std::smatch m;
@@ -393,14 +410,19 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
             known = true;
             colourToMove = 0;
             computerToMove = false;
+            movesSinceStart = 0;
         } else if (line.rfind("CONTINUE:", 0) == 0 && i + 1 < lines.size() &&
                    lines[i + 1] == DiagramHead()[0]) {
             // A resumed game: the position the game had reached.
             if (!ReadDiagram(lines, i + 1, diagram, black)) continue;
-            if (known && (WithoutMarks(CopyBoard()) != diagram || black != G.PlayerIsBlack))
+            if (known && movesSinceStart > 0 &&
+                (WithoutMarks(CopyBoard()) != diagram || black != G.PlayerIsBlack))
                 faults << where << "the resumed game is not the position of the record:\n"
                        << BoardPicture() << "; ";
-            if (!known) {
+            // A game resumed before any move of this record shows where it
+            // stands; the record has no earlier moves to follow.
+            if (!known || movesSinceStart == 0) {
+                colourToMove = -1;
                 SetUpPosition(StartFen, 0);
                 G.PlayerIsBlack = black;
                 PutDiagramBoard(diagram);
@@ -485,6 +507,7 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
                                     : "a piece name without a promotion; ");
             ApplyMove(played, piece);
             ++ReplayedMoves;
+            ++movesSinceStart;
             const bool check = byPlayer ? ComputerInCheck() == 1 : PlayerInCheck() == 1;
             const char separator = check ? '+' : capture ? 'x' : '-';
             if (m[4].str()[0] != separator)
@@ -731,6 +754,15 @@ class SoakTest : public PlayFixture {
 
     // Runs in a row in this directory, each one's keys made from the state
     // the previous one left, so that games are resumed and go on.
+    // A game in progress from the position, as a start will resume it.
+    void SaveResumable(const std::string& fen, int16_t playerIsBlack) {
+        SetUpPosition(fen, playerIsBlack);
+        G.PlyCount = 20;
+        G.GamePhase = 1;
+        WriteStartBlock();
+        SaveGame(1);
+    }
+
     void Soak(uint64_t seed, int runs, const Mix& mix, bool book) {
         if (book) CopyBook();
         Random rng{seed};
@@ -790,6 +822,29 @@ TEST_F(SoakTest, ComputerPlaysManyMovesAfterBackspaces) {
 
 TEST_F(SoakTest, SetupEditorRandomEditsThenMateDepth) {
     Soak(21, 4, Editing, false);
+    std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
+}
+
+// Positions where promotions, castling on both wings, en passant and
+// mates come early, with the player on either colour.
+const char* const LivelyPositions[] = {
+    "4k3/PPP5/8/8/8/8/5ppp/4K3 w - - 0 1",
+    "r3k2r/pppq1ppp/2npbn2/4p3/4P3/2NPBN2/PPPQ1PPP/R3K2R w KQkq - 0 1",
+    "4k3/8/8/1p1p1p1p/p1p1p1p1/8/PPPPPPPP/4K3 w - - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",
+};
+
+TEST_F(SoakTest, RandomPlayFromLivelyPositions) {
+    uint64_t seed = 31;
+    for (const char* fen : LivelyPositions) {
+        for (int16_t black = 0; black <= 1; ++black) {
+            SCOPED_TRACE(std::string(fen) + (black == 1 ? ", player black" : ", player white"));
+            SaveResumable(fen, black);
+            Soak(seed++, 3, Everyday, false);
+            std::filesystem::remove("tilanne.bin");
+            std::filesystem::remove("lastgame.txt");
+        }
+    }
     std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
 }
 
