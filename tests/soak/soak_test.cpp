@@ -811,17 +811,17 @@ const Mix Hasty{10, 8, 60, 8, 4, 3, 6, 3};
 
 TEST_F(SoakTest, RandomPlayResumedRunAfterRun) {
     for (uint64_t seed : {1u, 2u})
-        Soak(seed, 4, Everyday, seed == 2);
+        Soak(seed, 6, Everyday, seed == 2);
     std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
 }
 
 TEST_F(SoakTest, ComputerPlaysManyMovesAfterBackspaces) {
-    Soak(11, 4, HandsOver, false);
+    Soak(11, 6, HandsOver, false);
     std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
 }
 
 TEST_F(SoakTest, SetupEditorRandomEditsThenMateDepth) {
-    Soak(21, 4, Editing, false);
+    Soak(21, 6, Editing, false);
     std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
 }
 
@@ -850,13 +850,16 @@ TEST_F(SoakTest, RandomPlayFromLivelyPositions) {
 
 TEST_F(SoakTest, SlowLongSoak) {
     const char* env = std::getenv("MORVELIN_SOAK_SEEDS");
-    const int seeds = env != nullptr ? std::atoi(env) : 12;
+    const int seeds = env != nullptr ? std::atoi(env) : 40;
     hangSeconds_ = 600;
     const char* only = std::getenv("MORVELIN_SOAK_ONLY");
     for (int s = 0; s < seeds && !HasFatalFailure(); ++s) {
         if (only != nullptr && std::atoi(only) != 1000 + s) continue;
         static const Mix* const mixes[] = {&Everyday, &HandsOver, &Editing, &Hasty};
         const Mix& mix = *mixes[s % 4];
+        if (s % 3 == 2)
+            SaveResumable(LivelyPositions[(s / 3) % std::size(LivelyPositions)],
+                          static_cast<int16_t>(s % 2));
         Soak(1000 + static_cast<uint64_t>(s), 8, mix, s % 2 == 0);
         std::filesystem::remove("tilanne.bin");
         std::filesystem::remove("lastgame.txt");
