@@ -375,7 +375,12 @@ void PutDiagramBoard(const BoardCopy& board) {
         for (int row = 1; row <= 8; ++row) {
             int16_t& cell = Cell(col, row);
             const int16_t shown = board[(col - 1) * 8 + row - 1];
-            const bool keptMark = std::abs(cell) == EnPassantMark && shown == 0;
+            // A mark stays only with the pawn that made it in front of it.
+            const bool keptMark =
+                shown == 0 && ((cell == EnPassantMark && row == 3 && Cell(col, 4) == Pawn &&
+                                board[(col - 1) * 8 + 3] == Pawn) ||
+                               (cell == -EnPassantMark && row == 6 && Cell(col, 5) == -Pawn &&
+                                board[(col - 1) * 8 + 4] == -Pawn));
             if (!keptMark) cell = shown;
         }
     }
@@ -735,7 +740,12 @@ class SoakTest : public PlayFixture {
         const std::string record = RecordFaults();
         EXPECT_EQ(record, "") << context;
         const BoardCopy finalBoard = CopyBoard();
-        EXPECT_EQ(ReplayFaults(finalBoard), "") << context;
+        const std::string replay = ReplayFaults(finalBoard);
+        EXPECT_EQ(replay, "") << context;
+        const char* dump = std::getenv("MORVELIN_SOAK_DUMP");
+        if (dump != nullptr && (!record.empty() || !replay.empty()))
+            std::filesystem::copy_file("lastgame.txt", dump,
+                                       std::filesystem::copy_options::overwrite_existing);
         if (std::filesystem::exists("tilanne.bin")) {
             const auto size = std::filesystem::file_size("tilanne.bin");
             EXPECT_GE(size, 186u) << context;
