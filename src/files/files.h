@@ -33,7 +33,9 @@ std::string DoubleNumberText(double value);
 
 // --- Saved game ---
 void SaveGame(int16_t flag);
-void LoadSavedGame();
+// True when a saved position was taken (a file written with flag 1 that
+// passed every check); otherwise at most the colours were.
+bool LoadSavedGame();
 int16_t FormatNumberOf(const std::string& modeText);
 
 // --- File access (current directory) ---

@@ -266,19 +266,20 @@ void SaveGame(int16_t flag) {
     ReplaceFile(SavedGamePath, bytes);
 }
 
-void LoadSavedGame() {
+bool LoadSavedGame() {
     FileLengthCreating(SavedGamePath);
     std::vector<uint8_t> bytes;
-    if (!ReadFilePrefix(SavedGamePath, ReadLimit, bytes) || bytes.size() < FixedPartBytes) return;
+    if (!ReadFilePrefix(SavedGamePath, ReadLimit, bytes) || bytes.size() < FixedPartBytes)
+        return false;
 
     StoredGame stored{};
     ReadFixedPart(bytes, stored);
     if (stored.FormatNumber != FormatNumberOf(G.ModeText)) {
         DeleteFileIfPresent(SavedGamePath);
         EndScreen(VersionMismatchCode);
-        return;
+        return false;
     }
-    if (!ColourBasesUsable(stored)) return;
+    if (!ColourBasesUsable(stored)) return false;
 
     if (stored.Flag != 1) {
         G.PlayerIsBlack = stored.PlayerIsBlack;
@@ -291,10 +292,10 @@ void LoadSavedGame() {
             G.PlayerIsBlack = 0;
             std::swap(G.PlayerColourBase, G.ComputerColourBase);
         }
-        return;
+        return false;
     }
 
-    if (!PositionUsable(stored) || !SideToMoveSettled(stored)) return;
+    if (!PositionUsable(stored) || !SideToMoveSettled(stored)) return false;
 
     G.PlayerIsBlack = stored.PlayerIsBlack;
     G.PlayerColourBase = stored.PlayerColourBase;
@@ -322,7 +323,7 @@ void LoadSavedGame() {
         for (int word = 0; word < HistoryWords; ++word) {
             if (at + 2 > bytes.size()) {
                 G.HistoryCount = 0;
-                return;
+                return true;
             }
             G.PositionHistory[entry][word] = WordAt(bytes, at);
             at += 2;
@@ -339,4 +340,5 @@ void LoadSavedGame() {
         if (square && G.MoveText.size() < MoveTextLimit) G.MoveText += static_cast<char>(code);
     }
     if (G.SolveCounter >= 100) G.ModeText = "Solve";
+    return true;
 }

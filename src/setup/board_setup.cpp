@@ -179,8 +179,13 @@ void AskMateDepthAndStart() {
     }
 }
 
+// The game as it stood when the editor opened. The saved game written just
+// before holds the same, but it can be gone or damaged by the time Esc is
+// pressed, and the edited board must never be kept as if it were the game.
+GameState EntryState;
+
 void LeaveWithSavedGame() {
-    LoadSavedGame();
+    if (!LoadSavedGame()) G = EntryState;
     G.ModeText = "v:6.8";
     G.SolveCounter = 0;
 }
@@ -263,6 +268,7 @@ int16_t ValidateSetup() {
 }
 
 void BoardSetupEditor() {
+    EntryState = G;
     DiscardKeys();
     // Squares show the cursor and the selection only while the player is to
     // move; the editor can be entered when the computer is (Page Up at the

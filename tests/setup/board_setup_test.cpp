@@ -48,7 +48,8 @@ TEST_F(EditorTest, RecolouringSkipsTheOtherSidesGroup) {
         FullReset();
         StartGame();
         // Player's tray, pawn row: five steps left, two down.
-        RunEditor(Repeat(Left, 5) + Repeat(Down, 2) + Repeat(Enter, 2 * pairs) + std::vector{Esc});
+        RunEditor(Repeat(Left, 5) + Repeat(Down, 2) + Repeat(Enter, 2 * pairs) +
+                  std::vector<std::string>{PageDown, "0"});
         EXPECT_EQ(G.PlayerColourBase, playerBases[pairs - 1]);
         EXPECT_EQ(G.ComputerColourBase, 0);
         EXPECT_EQ(G.SelectedCol, 0);
@@ -56,7 +57,8 @@ TEST_F(EditorTest, RecolouringSkipsTheOtherSidesGroup) {
         HeadlessReset();
         FullReset();
         StartGame();
-        RunEditor(Repeat(Right, 4) + Repeat(Down, 2) + Repeat(Enter, 2 * pairs) + std::vector{Esc});
+        RunEditor(Repeat(Right, 4) + Repeat(Down, 2) + Repeat(Enter, 2 * pairs) +
+                  std::vector<std::string>{PageDown, "0"});
         EXPECT_EQ(G.ComputerColourBase, computerBases[pairs - 1]);
         EXPECT_EQ(G.PlayerColourBase, 20);
     }
@@ -79,21 +81,21 @@ TEST_F(EditorTest, CursorReachesTheTraysOnlyFromTheirRows) {
         SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
         G.CursorCol = c.Col;
         G.CursorRow = c.Row;
-        RunEditor({c.Key, Esc});
+        RunEditor({c.Key, PageDown, "0"});
         EXPECT_EQ(G.CursorCol, c.WantCol);
         EXPECT_EQ(G.CursorRow, c.WantRow);
     }
 }
 
 TEST_F(EditorTest, EnterTwiceOnABoardPieceDeletesIt) {
-    RunEditor({Down, Enter, Enter, Esc});
+    RunEditor({Down, Enter, Enter, PageDown, "0"});
     EXPECT_EQ(Cell(5, 2), 0);
     EXPECT_EQ(G.SelectedCol, 0);
     EXPECT_EQ(G.SelectedRow, 0);
 }
 
 TEST_F(EditorTest, PieceMovesAndReplacesWhatStoodThere) {
-    RunEditor({Down, Enter, Up, Up, Up, Up, Up, Enter, Esc});
+    RunEditor({Down, Enter, Up, Up, Up, Up, Up, Enter, PageDown, "0"});
     EXPECT_EQ(Cell(5, 2), 0);
     EXPECT_EQ(Cell(5, 7), Pawn);
     EXPECT_EQ(G.SelectedCol, 0);
@@ -101,8 +103,11 @@ TEST_F(EditorTest, PieceMovesAndReplacesWhatStoodThere) {
 
 TEST_F(EditorTest, TrayPieceIsCopiedAndTheTrayKeepsIt) {
     // (0, 5) holds the player's queen; copy it to (1, 5), then again to (2, 5).
-    RunEditor(Repeat(Left, 5) +
-              std::vector{Up, Up, Enter, Right, Enter, Left, Enter, Right, Right, Enter, Esc});
+    // Without the knights the position stays one that Page Down accepts.
+    Cell(2, 1) = EmptySquare;
+    Cell(7, 1) = EmptySquare;
+    RunEditor(Repeat(Left, 5) + std::vector<std::string>{Up, Up, Enter, Right, Enter, Left, Enter,
+                                                         Right, Right, Enter, PageDown, "0"});
     EXPECT_EQ(Cell(1, 5), Queen);
     EXPECT_EQ(Cell(2, 5), Queen);
     ExpectBorderRestored();
@@ -112,21 +117,28 @@ TEST_F(EditorTest, EnterOnATrayKeepsTheBoardSelection) {
     // Select the pawn on (4, 2), press Enter on the tray (nothing happens),
     // then place the still selected pawn on (1, 3).
     RunEditor(std::vector{Left, Down, Enter} + Repeat(Left, 4) +
-              std::vector{Enter, Right, Up, Enter, Esc});
+              std::vector<std::string>{Enter, Right, Up, Enter, PageDown, "0"});
     EXPECT_EQ(Cell(4, 2), 0);
     EXPECT_EQ(Cell(1, 3), Pawn);
 }
 
 TEST_F(EditorTest, EnPassantMarkCanBeSelectedButNotDeleted) {
+    // The player's pawn went e2-e4 and left its mark behind it. Leaving with
+    // Page Down keeps the edit (Esc would bring the game back).
+    Cell(5, 2) = EmptySquare;
+    Cell(5, 4) = Pawn;
     Cell(5, 3) = EnPassantMark;
-    RunEditor({Enter, Enter, Esc});
+    RunEditor({Enter, Enter, PageDown, "0"});
     EXPECT_EQ(Cell(5, 3), EnPassantMark);
     EXPECT_EQ(G.SelectedCol, 5);
     EXPECT_EQ(G.SelectedRow, 3);
 
+    // A piece placed on a mark replaces it.
     HeadlessReset();
-    G.SelectedCol = G.SelectedRow = 0;
-    RunEditor({Down, Enter, Up, Enter, Esc});
+    FullReset();
+    StartGame();
+    Cell(5, 3) = EnPassantMark;
+    RunEditor({Down, Enter, Up, Enter, PageDown, "0"});
     EXPECT_EQ(Cell(5, 3), Pawn);
     EXPECT_EQ(Cell(5, 2), 0);
 }
@@ -222,6 +234,28 @@ TEST_F(EditorTest, EscBringsTheSavedGameBack) {
     EXPECT_EQ(G.SolveCounter, 0);
     EXPECT_EQ(G.SideToMove, 1);
     ExpectBorderRestored();
+}
+
+TEST_F(EditorTest, EscWithoutAUsableSavedGameStillBringsTheGameBack) {
+    // The saved game written on entry can be gone or damaged by the time
+    // Esc is pressed; the edited board must not become the game.
+    // A file of this version that says "resume" but holds an empty board.
+    std::string kingless(186, '\0');
+    kingless[6] = 1;
+    kingless[8] = 68;
+    for (const std::string& content : {std::string(), kingless}) {
+        SCOPED_TRACE(content.size());
+        StartGame();
+        WriteFile("tilanne.bin", content);
+        // Delete the player's king's pawn and the king itself.
+        RunEditor(std::vector{Down, Enter, Enter, Down, Enter, Enter, Esc});
+        EXPECT_EQ(Cell(5, 2), Pawn);
+        EXPECT_EQ(Cell(5, 1), King);
+        EXPECT_EQ(G.SideToMove, 1);
+        EXPECT_EQ(G.PlayerColourBase, 20);
+        EXPECT_EQ(G.ModeText, "v:6.8");
+        ExpectBorderRestored();
+    }
 }
 
 TEST_F(EditorTest, QuitRequestLeavesAsEscDoes) {
