@@ -6,12 +6,15 @@
 // through its farewell with exit code 0, the board must still be a chess
 // board, the record must hold only lines of its known kinds, and the saved
 // game must load into a position the next start can play.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -740,6 +743,7 @@ class SoakTest : public PlayFixture {
         const std::string record = RecordFaults();
         EXPECT_EQ(record, "") << context;
         const BoardCopy finalBoard = CopyBoard();
+        const auto ended = std::make_unique<GameState>(G);
         const std::string replay = ReplayFaults(finalBoard);
         EXPECT_EQ(replay, "") << context;
         const char* dump = std::getenv("MORVELIN_SOAK_DUMP");
@@ -759,11 +763,29 @@ class SoakTest : public PlayFixture {
             EXPECT_LE(G.CursorCol, 8) << context;
             EXPECT_GE(G.CursorRow, 1) << context;
             EXPECT_LE(G.CursorRow, 8) << context;
+            // A game left during play comes back exactly as it was left.
+            std::vector<uint8_t> bytes;
+            if (ReadWholeFile("tilanne.bin", bytes) && bytes.size() >= 8 && bytes[6] == 1 &&
+                bytes[7] == 0) {
+                EXPECT_EQ(CopyBoard(), finalBoard) << BoardPicture() << context;
+                EXPECT_EQ(G.PlayerIsBlack, ended->PlayerIsBlack) << context;
+                EXPECT_EQ(G.PlyCount, ended->PlyCount) << context;
+                EXPECT_EQ(G.GamePhase, ended->GamePhase) << context;
+                EXPECT_EQ(G.PlayerMarkCol, ended->PlayerMarkCol) << context;
+                EXPECT_EQ(G.ComputerMarkCol, ended->ComputerMarkCol) << context;
+                EXPECT_EQ(G.HistoryCount, ended->HistoryCount) << context;
+                EXPECT_EQ(0, std::memcmp(G.CastleRight, ended->CastleRight, sizeof G.CastleRight))
+                    << context;
+                const int kept = std::clamp<int>(G.HistoryCount, 0, HistorySize);
+                EXPECT_EQ(0, std::memcmp(G.PositionHistory[1], ended->PositionHistory[1],
+                                         sizeof G.PositionHistory[1] * kept))
+                    << context;
+                EXPECT_EQ(G.PlayerColourBase, ended->PlayerColourBase) << context;
+                EXPECT_EQ(G.ComputerColourBase, ended->ComputerColourBase) << context;
+            }
         }
     }
 
-    // Runs in a row in this directory, each one's keys made from the state
-    // the previous one left, so that games are resumed and go on.
     // A game in progress from the position, as a start will resume it.
     void SaveResumable(const std::string& fen, int16_t playerIsBlack) {
         SetUpPosition(fen, playerIsBlack);
@@ -773,6 +795,8 @@ class SoakTest : public PlayFixture {
         SaveGame(1);
     }
 
+    // Runs in a row in this directory, each one's keys made from the state
+    // the previous one left, so that games are resumed and go on.
     void Soak(uint64_t seed, int runs, const Mix& mix, bool book) {
         if (book) CopyBook();
         Random rng{seed};
