@@ -787,10 +787,11 @@ class SoakTest : public PlayFixture {
     }
 
     // A game in progress from the position, as a start will resume it.
-    void SaveResumable(const std::string& fen, int16_t playerIsBlack) {
+    void SaveResumable(const std::string& fen, int16_t playerIsBlack, int16_t history = 0) {
         SetUpPosition(fen, playerIsBlack);
         G.PlyCount = 20;
         G.GamePhase = 1;
+        G.HistoryCount = history;
         WriteStartBlock();
         SaveGame(1);
     }
@@ -799,6 +800,9 @@ class SoakTest : public PlayFixture {
     // the previous one left, so that games are resumed and go on.
     void Soak(uint64_t seed, int runs, const Mix& mix, bool book) {
         if (book) CopyBook();
+        // Explorations beyond the fixed seeds shift them all.
+        const char* offset = std::getenv("MORVELIN_SOAK_SEED_OFFSET");
+        if (offset != nullptr) seed += std::strtoull(offset, nullptr, 10);
         Random rng{seed};
         for (int run = 0; run < runs && !HasFatalFailure(); ++run) {
             std::string why;
@@ -874,6 +878,28 @@ TEST_F(SoakTest, RandomPlayFromLivelyPositions) {
         for (int16_t black = 0; black <= 1; ++black) {
             SCOPED_TRACE(std::string(fen) + (black == 1 ? ", player black" : ", player white"));
             SaveResumable(fen, black);
+            Soak(seed++, 3, Everyday, false);
+            std::filesystem::remove("tilanne.bin");
+            std::filesystem::remove("lastgame.txt");
+        }
+    }
+    std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
+}
+
+// Endings that are soon over: by mate, or by a position history that is
+// nearly full; then the keys meet the game-over screen.
+TEST_F(SoakTest, RandomPlayIntoTheGameOverScreen) {
+    struct Ending {
+        const char* Fen;
+        int16_t History;
+    };
+    uint64_t seed = 51;
+    for (const Ending& ending : {Ending{"7k/8/8/8/8/8/8/K5R1 w - - 0 1", HistorySize - 6},
+                                 Ending{"7k/8/8/8/8/8/1r6/K7 w - - 0 1", 0},
+                                 Ending{"k7/2Q5/8/8/8/8/8/7K w - - 0 1", HistorySize - 3}}) {
+        for (int16_t black = 0; black <= 1; ++black) {
+            SCOPED_TRACE(std::string(ending.Fen) + (black == 1 ? ", player black" : ""));
+            SaveResumable(ending.Fen, black, ending.History);
             Soak(seed++, 3, Everyday, false);
             std::filesystem::remove("tilanne.bin");
             std::filesystem::remove("lastgame.txt");
