@@ -4,8 +4,10 @@
 // replays, new games, quits and resumes, and the setup editor with random
 // edits and a mate depth. After every run the program must have ended
 // through its farewell with exit code 0, the board must still be a chess
-// board, the record must hold only lines of its known kinds, and the saved
-// game must load into a position the next start can play.
+// board, the record must hold only lines of its known kinds and, played
+// again by the rules, lead to the final position with legal moves only and
+// no side moving twice, and the saved game must load into the position the
+// next start can play (the very position left, when it was left in play).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
