@@ -193,6 +193,35 @@ bool SideToMoveSettled(const StoredGame& s) {
     return safe;
 }
 
+// The side to move is not stored, but the newest history entry records the
+// position after the last move together with the side then to move. When
+// that entry describes the stored position, its side is the one to move:
+// a game left right after the player's move (Esc typed before the computer
+// answered, or the window closed) goes on with the computer's answer
+// instead of giving the player a second move. 0 when the history does not
+// tell.
+int16_t SideRecordedInHistory(const StoredGame& s, const std::vector<uint8_t>& bytes) {
+    if (s.HistoryCount < 1) return 0;
+    const size_t entry = FixedPartBytes + 34 * static_cast<size_t>(s.HistoryCount - 1);
+    if (entry + 34 > bytes.size()) return 0;
+    for (int row = 1; row <= 8; ++row) {
+        for (int half = 0; half < 2; ++half) {
+            const int first = 1 + 4 * half;
+            const int packed = s.Squares[first][row] * 4096 + s.Squares[first + 1][row] * 256 +
+                               s.Squares[first + 2][row] * 16 + s.Squares[first + 3][row];
+            const size_t word = static_cast<size_t>(8 * half + row - 1);
+            if (WordAt(bytes, entry + 2 * word) != static_cast<int16_t>(packed)) return 0;
+        }
+    }
+    auto right = [&](int side, int direction) { return s.CastleRight[side + 1][direction + 1]; };
+    const int rights = right(-1, 0) * 32 + right(1, 0) * 16 + right(1, 1) * 8 + right(1, -1) * 4 +
+                       right(-1, -1) * 2 + right(-1, 1);
+    const int flags = WordAt(bytes, entry + 32);
+    if (flags == 64 + rights) return 1;
+    if (flags == -64 + rights) return -1;
+    return 0;
+}
+
 } // namespace
 
 int16_t FormatNumberOf(const std::string& modeText) {
@@ -295,7 +324,14 @@ bool LoadSavedGame() {
         return false;
     }
 
-    if (!PositionUsable(stored) || !SideToMoveSettled(stored)) return false;
+    if (!PositionUsable(stored)) return false;
+    const int16_t sideBefore = G.SideToMove;
+    if (const int16_t recorded = SideRecordedInHistory(stored, bytes); recorded != 0)
+        G.SideToMove = recorded;
+    if (!SideToMoveSettled(stored)) {
+        G.SideToMove = sideBefore;
+        return false;
+    }
 
     G.PlayerIsBlack = stored.PlayerIsBlack;
     G.PlayerColourBase = stored.PlayerColourBase;

@@ -413,6 +413,31 @@ TEST_F(SavedGameTest, KingInCheckOnResumingIsToMove) {
     EXPECT_EQ(Cell(6, 7), 0);
 }
 
+TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMove) {
+    // Left right after the player's e2-e4: the history's newest entry is the
+    // stored position with the computer to move, so the computer answers.
+    SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0);
+    G.PlyCount = 1;
+    RecordPosition();
+    SaveGame(1);
+    SetUpPosition(StartFen, 0);
+    ASSERT_TRUE(LoadSavedGame());
+    EXPECT_EQ(G.SideToMove, -1);
+    EXPECT_EQ(Cell(5, 3), EnPassantMark);
+
+    // A history that does not end in the stored position says nothing: the
+    // player is to move, as in every resumed game.
+    SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0);
+    G.PlyCount = 1;
+    RecordPosition();
+    Cell(1, 2) = EmptySquare;
+    Cell(1, 3) = Pawn;
+    SaveGame(1);
+    SetUpPosition(StartFen, 0);
+    ASSERT_TRUE(LoadSavedGame());
+    EXPECT_EQ(G.SideToMove, 1);
+}
+
 TEST_F(SavedGameTest, BothKingsInCheckIsRefused) {
     SetUpPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0);
     SaveGame(1);

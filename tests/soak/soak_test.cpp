@@ -983,7 +983,7 @@ namespace {
 // to think (or the window closed then), and Esc again: the game is saved as
 // resumable, but the side to move is not in the saved game and the next
 // start lets the player move again. White plays e2-e4 and then d2-d4.
-TEST_F(SoakTest, DISABLED_GameLeftBeforeTheComputerAnsweredGoesOnWithItsAnswer) {
+TEST_F(SoakTest, GameLeftBeforeTheComputerAnsweredGoesOnWithItsAnswer) {
     ASSERT_EQ(RunScript({{"t", Idle},
                          {Down, Idle},
                          {Enter, Idle},
