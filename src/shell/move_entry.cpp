@@ -73,10 +73,18 @@ void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
     if (G.GamePhase == 0) G.MoveText += MoveName(Move{fc, fr, tc, tr});
     G.SelectedCol = 0;
     G.SelectedRow = 0;
+    auto record = [&] {
+        if (ComputerInCheck() == 1) separator = "+";
+        G.PlyCount += 1;
+        RecordBoardMove(fc, fr, tc, tr, separator, G.PlayerColourBase + 14);
+    };
+    // A move that fills the position history ends the game inside
+    // FinishMove, and Esc there ends the program; its line goes into the
+    // record first so that the record always leads to the final board.
+    const bool endsTheGame = G.HistoryCount >= HistorySize;
+    if (endsTheGame) record();
     FinishMove(fc, fr, tc, tr);
-    if (ComputerInCheck() == 1) separator = "+";
-    G.PlyCount += 1;
-    RecordBoardMove(fc, fr, tc, tr, separator, G.PlayerColourBase + 14);
+    if (!endsTheGame) record();
 }
 
 } // namespace

@@ -87,14 +87,20 @@ void ComputerTurn() {
 
     UpdateClockDisplay();
     G.SideToMove = -G.SideToMove;
+    auto record = [&] {
+        if (G.GamePhase == 0) G.MoveText += MoveName(Move{fc, fr, tc, tr});
+        const char* separator = capture ? "x" : "";
+        if (PlayerInCheck() == 1) separator = "+";
+        G.PlyCount += 1;
+        RecordBoardMove(fc, fr, tc, tr, separator, G.ComputerColourBase + 14);
+    };
+    // As for the player's move: a move that fills the position history ends
+    // the game inside FinishMove, so its line is written first.
+    const bool endsTheGame = G.HistoryCount >= HistorySize;
+    if (endsTheGame) record();
     FinishMove(fc, fr, tc, tr);
     MoveCursor(0, 0);
-
-    if (G.GamePhase == 0) G.MoveText += MoveName(Move{fc, fr, tc, tr});
-    const char* separator = capture ? "x" : "";
-    if (PlayerInCheck() == 1) separator = "+";
-    G.PlyCount += 1;
-    RecordBoardMove(fc, fr, tc, tr, separator, G.ComputerColourBase + 14);
+    if (!endsTheGame) record();
 
     if (IsOnBoard(G.PlayerMarkCol, 3) && Cell(G.PlayerMarkCol, 3) == EnPassantMark) {
         Cell(G.PlayerMarkCol, 3) = EmptySquare;

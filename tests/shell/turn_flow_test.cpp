@@ -173,8 +173,9 @@ TEST_F(TurnFlowTest, GameEndedInsideTheComputersMoveIsNotEndedTwice) {
     EXPECT_EQ(G.NewGameRequested, 1);
     EXPECT_EQ(CountLinesStartingWith(" COMMENT:      End"), 1);
     const std::vector<std::string> lines = RecordLines();
+    // The move that ended the game comes first, then the end comment.
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(ComputerMoveField(lines[1]), "1.   a8+a1");
+    EXPECT_EQ(ComputerMoveField(lines[0]), "1.   a8+a1");
     EXPECT_LE(G.HistoryCount, HistorySize);
 }
 

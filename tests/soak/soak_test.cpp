@@ -1025,7 +1025,7 @@ namespace {
 // inside the move; the player leaves at once with Esc at the game-over
 // screen. The move must still be in the record, so that the record leads to
 // the position the game ended in (the board and the saved game have it).
-TEST_F(SoakTest, DISABLED_MoveThatEndsTheGameByAFullHistoryIsRecordedWhenThePlayerLeavesAtOnce) {
+TEST_F(SoakTest, MoveThatEndsTheGameByAFullHistoryIsRecordedWhenThePlayerLeavesAtOnce) {
     SetUpPosition("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0);
     G.PlyCount = 10;
     G.GamePhase = 1;
