@@ -59,7 +59,10 @@ void DispatchKey(const std::string& key) {
     if (key == EscKey) {
         EndScreen(1);
     } else if (key == BackspaceKey) {
-        SwapSides();
+        // Typed ahead before the computer answered, a change of sides would
+        // hand the computer the side that has just moved: that side would
+        // move twice, and after a check it could take the king.
+        if (G.SideToMove > 0) SwapSides();
     } else if (key == EnterKey) {
         EnterMove();
     } else if (key == HomeKey) {

@@ -983,6 +983,29 @@ namespace {
 // to think (or the window closed then), and Esc again: the game is saved as
 // resumable, but the side to move is not in the saved game and the next
 // start lets the player move again. White plays e2-e4 and then d2-d4.
+TEST_F(SoakTest, BackspaceTypedBeforeTheComputerAnsweredIsIgnored) {
+    ASSERT_EQ(RunScript({{"t", Idle},
+                         {Down, Idle},
+                         {Enter, Idle},
+                         {Up, Idle},
+                         {Up, Idle},
+                         {Enter, Idle},
+                         {Backspace, 0},
+                         {Esc, Idle},
+                         {Esc, Idle}}),
+              0);
+    EXPECT_EQ(G.PlayerIsBlack, 0);
+    std::vector<std::string> moves;
+    for (const std::string& line : RecordLines()) {
+        EXPECT_NE(line.rfind(" COMMENT:     Turn.", 0), 0u) << line;
+        if (line.rfind("  PLAYER:", 0) == 0 || line.rfind("COMPUTER:", 0) == 0)
+            moves.push_back(line);
+    }
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[1].rfind("COMPUTER:     1.   ", 0), 0u) << moves[1];
+    EXPECT_EQ(ReplayFaults(CopyBoard()), "");
+}
+
 TEST_F(SoakTest, GameLeftBeforeTheComputerAnsweredGoesOnWithItsAnswer) {
     ASSERT_EQ(RunScript({{"t", Idle},
                          {Down, Idle},
