@@ -279,11 +279,8 @@ void BoardSetupEditor() {
     for (;;) {
         std::string key = KeyNoWait();
         if (key.empty()) {
-            if (!QuitRequested()) {
-                IdleWait();
-                continue;
-            }
-            key = EscKey;
+            IdleWait();
+            continue;
         }
         if (key == RightKey || key == LeftKey || key == UpKey || key == DownKey) {
             EditorMoveCursor(key);

@@ -61,11 +61,8 @@ std::string WaitForDecision(int16_t code) {
     for (;;) {
         std::string key = KeyNoWait();
         if (key.empty()) {
-            if (!QuitRequested()) {
-                IdleWait();
-                continue;
-            }
-            key = EscKey;
+            IdleWait();
+            continue;
         }
         if (code != 0 || key == EscKey || key == HomeKey || key == PageUpKey) return key;
         ShowLatestMove();
