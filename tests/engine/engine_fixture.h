@@ -4,11 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "engine/engine.h"
 #include "platform/headless.h"
 #include "rules/board.h"
+#include "support/scratch_directory.h"
 
 // Sets up a FEN with the player holding the given colour; the side to move
 // of the FEN decides G.SideToMove. Out of the book, tables prepared.
@@ -105,22 +103,10 @@ class TempDirectoryTest : public ::testing::Test {
     void SetUp() override {
         HeadlessReset();
         SeedRandom(1.0f);
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/morvelin-engine-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
+        ASSERT_TRUE(scratch_.Enter("morvelin-engine-test"));
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
-    static std::string RecordText() {
-        std::ifstream in("lastgame.txt", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void TearDown() override { scratch_.Leave(); }
+    static std::string RecordText() { return FileText("lastgame.txt"); }
     // The notes of the comment lines of the record, in order.
     static std::vector<std::string> CommentNotes() {
         std::vector<std::string> notes;
@@ -136,6 +122,5 @@ class TempDirectoryTest : public ::testing::Test {
     }
 
   private:
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    ScratchDirectory scratch_;
 };

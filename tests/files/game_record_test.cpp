@@ -335,11 +335,11 @@ TEST_F(GameRecordTest, FileSizeLimitReachedIsDiskFull) {
 }
 
 TEST_F(GameRecordTest, VanishedCurrentDirectoryIsPathNotFound) {
-    std::filesystem::create_directory(directory_ / "gone");
-    std::filesystem::current_path(directory_ / "gone");
-    ASSERT_EQ(rmdir((directory_ / "gone").c_str()), 0);
+    std::filesystem::create_directory(scratch_.Path() / "gone");
+    std::filesystem::current_path(scratch_.Path() / "gone");
+    ASSERT_EQ(rmdir((scratch_.Path() / "gone").c_str()), 0);
     const int16_t number = FailureOf(WriteSetupLine);
-    std::filesystem::current_path(directory_);
+    std::filesystem::current_path(scratch_.Path());
     EXPECT_EQ(number, 76);
 }
 

@@ -328,8 +328,7 @@ TEST_F(OpeningBookTest, CandidateListStopsWhenFull) {
 // --- The book we ship ---
 
 std::vector<std::string> ShippedLines() {
-    std::ifstream in(std::string(MORVELIN_SOURCE_DIR) + "/data/avaukset.rnd", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = FileText(std::string(MORVELIN_SOURCE_DIR) + "/data/avaukset.rnd");
     EXPECT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.size() % 80, 0u);
     std::vector<std::string> lines;

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "../support/new_game_position.h"
+#include "../support/scratch_directory.h"
 #include "display/screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -33,10 +33,9 @@ class FuzzDirectory {
     FuzzDirectory() {
         static const int work = [] {
             FuzzCheck(PlatformOpen("morvelin fuzz"), "headless backend opens");
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "morvelin-fuzz-XXXXXX").string();
-            FuzzCheck(mkdtemp(pattern.data()) != nullptr, "temporary directory");
-            return open(pattern.c_str(), O_RDONLY | O_DIRECTORY);
+            const std::string made = MakeTemporaryDirectory("morvelin-fuzz");
+            FuzzCheck(!made.empty(), "temporary directory");
+            return open(made.c_str(), O_RDONLY | O_DIRECTORY);
         }();
         home_ = open(".", O_RDONLY | O_DIRECTORY);
         FuzzCheck(work >= 0 && home_ >= 0 && fchdir(work) == 0, "enter the temporary directory");
@@ -58,16 +57,9 @@ inline void FuzzNewGame(const std::string& fen, int16_t playerIsBlack) {
     OpenDisplay();
     G = GameState{};
     std::string error;
-    FuzzCheck(SetPositionFromFen(fen, playerIsBlack, error), "position sets up");
-    G.ModeText = "v:6.8";
-    G.CursorCol = 5;
-    G.CursorRow = 3;
-    G.PlayerColourBase = 20;
-    G.ComputerColourBase = 0;
-    G.MoveListEnd = 1;
+    FuzzCheck(SetUpAsNewGame(fen, playerIsBlack, error), "position sets up");
 }
 
 inline void FuzzWriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
 }

@@ -4,15 +4,14 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -261,20 +260,20 @@ class HeadlessPng : public Headless {
   protected:
     void SetUp() override {
         Headless::SetUp();
-        char pattern[] = "/tmp/morvelin-png-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Dir = pattern;
+        Dir = MakeTemporaryDirectory("morvelin-png");
+        ASSERT_FALSE(Dir.empty());
     }
     void TearDown() override {
-        std::system(("rm -rf '" + Dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(Dir, ignored);
         Headless::TearDown();
     }
     std::string Dir;
 };
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = FileText(path);
+    return {text.begin(), text.end()};
 }
 
 uint32_t BigEndian(const std::vector<uint8_t>& b, size_t at) {

@@ -4,13 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,15 +14,12 @@
 #include "platform/headless.h"
 #include "rules/board.h"
 #include "shell/game_loop.h"
+#include "support/scratch_directory.h"
 
 class GameFixture : public testing::Test {
   public:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvelin-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
+        ASSERT_TRUE(scratch_.Enter("morvelin"));
         HeadlessReset();
         FullReset();
         OpenDisplay();
@@ -36,11 +28,7 @@ class GameFixture : public testing::Test {
         RunTimeErrorNumber = 0;
     }
 
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
+    void TearDown() override { scratch_.Leave(); }
 
     // Keys all due at once, each pressed when the game waits for one.
     static void ScriptKeys(const std::vector<std::string>& keys) { HeadlessScriptKeys(keys); }
@@ -57,33 +45,6 @@ class GameFixture : public testing::Test {
     static void StartGame() {
         G.PlayerColourBase = 20;
         NewGameSetup(0);
-    }
-
-    static std::string FileText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    static void WriteFile(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    static std::vector<std::string> RecordLines() {
-        const std::string text = FileText("lastgame.txt");
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        return lines;
-    }
-
-    static int CountLinesStartingWith(const std::string& prefix) {
-        int count = 0;
-        for (const std::string& line : RecordLines()) {
-            if (line.rfind(prefix, 0) == 0) ++count;
-        }
-        return count;
     }
 
     // The signed 16-bit word at a byte offset of the saved game.
@@ -142,8 +103,7 @@ class GameFixture : public testing::Test {
         FullReset();
     }
 
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    ScratchDirectory scratch_;
 };
 
 // The colour DrawShadedText gives character i (from 1) of n.

@@ -14,10 +14,10 @@ const std::string TitleKey = "t";
 using ProgramTest = GameFixture;
 
 void ExpectEndedWithBrake() {
-    const std::vector<std::string> lines = GameFixture::RecordLines();
+    const std::vector<std::string> lines = RecordLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("   BRAKE:", 0), 0u) << lines.back();
-    EXPECT_EQ(GameFixture::CountLinesStartingWith("     END:"), 0);
+    EXPECT_EQ(CountLinesStartingWith("     END:"), 0);
     EXPECT_EQ(GameFixture::SavedFlag(), 1);
 }
 

@@ -198,10 +198,7 @@ std::string RecordFaults() {
     if (text.empty()) return "lastgame.txt is missing or empty";
     if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n")
         faults << "the record does not end with CR LF; ";
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
+    const std::vector<std::string> lines = CrLfLines(text);
     for (const std::string& line : lines) {
         if (line.find_first_of("\r\n") != std::string::npos)
             faults << "bare CR or LF in \"" << line << "\"; ";

@@ -4,14 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "display/screen.h"
@@ -19,18 +14,15 @@
 #include "platform/headless.h"
 #include "rules/board.h"
 #include "shell/game_loop.h"
+#include "support/new_game_position.h"
+#include "support/scratch_directory.h"
 
 // The record writes into the current directory, so every test runs in a
 // directory of its own.
 class PlayFixture : public testing::Test {
   protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "morvelin-play-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
+        ASSERT_TRUE(scratch_.Enter("morvelin-play"));
         HeadlessReset();
         FullReset();
         OpenDisplay();
@@ -38,52 +30,17 @@ class PlayFixture : public testing::Test {
         CommandLineText.clear();
     }
 
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
+    void TearDown() override { scratch_.Leave(); }
 
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    ScratchDirectory scratch_;
 };
-
-inline std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The lines of lastgame.txt without their CR LF.
-inline std::vector<std::string> RecordLines() {
-    const std::string text = FileText("lastgame.txt");
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
-inline int CountLinesStartingWith(const std::string& prefix) {
-    int count = 0;
-    for (const std::string& line : RecordLines()) {
-        if (line.rfind(prefix, 0) == 0) ++count;
-    }
-    return count;
-}
 
 inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The position on a board screen as a game shows it, with the default colours.
 inline void SetUpPosition(const std::string& fen, int16_t playerIsBlack) {
     std::string error;
-    ASSERT_TRUE(SetPositionFromFen(fen, playerIsBlack, error)) << fen << ": " << error;
-    G.PlayerColourBase = 20;
-    G.ComputerColourBase = 0;
-    G.ModeText = "v:6.8";
-    G.CursorCol = 5;
-    G.CursorRow = 3;
-    G.MoveListEnd = 1;
+    ASSERT_TRUE(SetUpAsNewGame(fen, playerIsBlack, error)) << fen << ": " << error;
     for (int16_t col = 1; col <= 8; ++col) {
         for (int16_t row = 1; row <= 8; ++row)
             DrawSquare(col, row);
