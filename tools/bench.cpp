@@ -76,7 +76,7 @@ bool SetUp(const char* fen) {
     }
     G.SideToMove = -1;
     G.GamePhase = 1;
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
     PrepareEvaluation();
     return true;
 }
@@ -124,7 +124,7 @@ int MateBench() {
     int failures = 0;
     for (const MateProblem& problem : MateProblems) {
         if (!SetUp(problem.Fen)) return 1;
-        G.ModeText = "Solve";
+        G.ModeText = SolveModeText;
         G.SolveCounter = 100;
         G.MateMoveLimit = problem.Moves;
         G.SolverWidth = 0;

@@ -137,8 +137,8 @@ void DrawPanels() {
     DrawShadedText(G.ModeText, 70, 70);
 }
 
-void DrawStatusIndicator(int16_t mode) {
-    const int base = mode == 5 ? 39 : 30;
+void DrawStatusIndicator(StatusMode mode) {
+    const int base = mode == StatusMode::ShowingMoves ? 39 : 30;
     static constexpr LampLine Picture[] = {
         {6, LeftHalf, 0x854A},   {6, RightHalf, 0x9515},  {9, LeftHalf, 0xAAAA},
         {9, RightHalf, 0xAF15},  {11, LeftHalf, 0xD555},  {11, RightHalf, 0x5715},
@@ -151,10 +151,10 @@ void DrawStatusIndicator(int16_t mode) {
     const int lamp = base + 9;
     const bool moved = G.PlyCount > 0;
     switch (mode) {
-    case 1:
+    case StatusMode::QuitRequest:
         PictureLine(LeftHalf, 6, 0x8000, lamp);
         break;
-    case 2:
+    case StatusMode::PlayerToMove:
         PictureLine(LeftHalf, 6, 0x8000, lamp);
         PictureLine(RightHalf, 9, 0x0001, lamp);
         if (moved) PictureLine(RightHalf, 9, 0x0004, lamp);
@@ -165,26 +165,26 @@ void DrawStatusIndicator(int16_t mode) {
         PictureLine(RightHalf, 15, 0x0004, lamp);
         PictureLine(RightHalf, 17, 0x0015, lamp);
         break;
-    case 3:
+    case StatusMode::Promotion:
         PictureLine(RightHalf, 11, 0x0700, lamp);
         PictureLine(RightHalf, 12, 0x0300, lamp);
         PictureLine(RightHalf, 13, 0x0300, lamp);
         PictureLine(RightHalf, 15, 0x0004, lamp);
         PictureLine(RightHalf, 17, 0x0004, lamp);
         break;
-    case 4:
+    case StatusMode::ComputerThinking:
         PictureLine(LeftHalf, 17, 0x01FF, lamp);
         PictureLine(RightHalf, 17, 0x8000, lamp);
         break;
-    case 6:
+    case StatusMode::NewGameRequest:
         if (moved) PictureLine(RightHalf, 9, 0x0004, lamp);
         break;
-    case 7:
+    case StatusMode::GameOver:
         PictureLine(LeftHalf, 6, 0x8000, lamp);
         PictureLine(RightHalf, 9, 0x0001, lamp);
         PictureLine(RightHalf, 9, 0x0004, lamp);
         break;
-    case 8:
+    case StatusMode::BoardSetup:
         PictureLine(LeftHalf, 6, 0x8000, lamp);
         PictureLine(RightHalf, 11, 0x0701, lamp);
         PictureLine(RightHalf, 12, 0x0300, lamp);

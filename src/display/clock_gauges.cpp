@@ -37,10 +37,13 @@ void MoveOneGrain(int x1, int x2, int y1, int y2, int bg) {
     }
 }
 
+// While a found mate is played out the computer may think as long as it needs.
+constexpr float UnlimitedAllowance = 32000.0f;
+
 } // namespace
 
 float ClockDifference() {
-    if (G.SolveCounter > 0) return 32000.0f;
+    if (G.SolveCounter > 0) return UnlimitedAllowance;
     return G.PlayerClock - G.ComputerClock;
 }
 

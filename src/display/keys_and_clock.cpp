@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display/screen.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,8 +21,6 @@ constexpr uint64_t PresentIntervalMs = 16;
 uint32_t KeyWaitingCalls = 0;
 uint64_t LastPumpMs = 0;
 uint64_t LastPresentMs = 0;
-
-const std::string EscapeKey = "\x1b";
 
 // The 16 colours of the text screen, 0..63 per channel.
 constexpr uint8_t TextScreenPalette[16][3] = {
@@ -91,18 +90,18 @@ bool KeyWaiting() {
 }
 
 std::string KeyNoWait() {
-    if (PlatformQuitRequested()) return EscapeKey;
+    if (PlatformQuitRequested()) return KeyText::Esc;
     if (!PlatformKeyWaiting()) Pump();
-    if (PlatformQuitRequested()) return EscapeKey;
+    if (PlatformQuitRequested()) return KeyText::Esc;
     return PlatformTakeKey();
 }
 
 std::string WaitKey() {
     PresentIfChanged();
     for (;;) {
-        if (PlatformQuitRequested()) return EscapeKey;
+        if (PlatformQuitRequested()) return KeyText::Esc;
         if (!PlatformKeyWaiting()) Pump();
-        if (PlatformQuitRequested()) return EscapeKey;
+        if (PlatformQuitRequested()) return KeyText::Esc;
         if (PlatformKeyWaiting()) return PlatformTakeKey();
         PlatformWaitForEvent(100);
         PresentIfChanged();

@@ -113,7 +113,18 @@ void SetGamePalette(int16_t factor);
 void SquareCentre(int16_t col, int16_t row, int16_t& x, int16_t& y, int16_t& background);
 void DrawSquare(int16_t col, int16_t row);
 void DrawPanels();
-void DrawStatusIndicator(int16_t mode);
+// The modes of the status indicator: which lamps are lit.
+enum class StatusMode : int16_t {
+    QuitRequest = 1,
+    PlayerToMove = 2,
+    Promotion = 3,
+    ComputerThinking = 4,
+    ShowingMoves = 5, // the whole picture brighter, no lamp
+    NewGameRequest = 6,
+    GameOver = 7,
+    BoardSetup = 8,
+};
+void DrawStatusIndicator(StatusMode mode);
 void ShowCursorSquare();
 int16_t SelectedPieceBase(int16_t ownBase); // the third colour group
 

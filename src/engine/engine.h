@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// Scores, from the viewpoint of the side to move.
+constexpr int16_t ForcedWinScore = 6000; // above it a forced win was found
+constexpr int16_t MateScore = 12000;     // -MateScore: checkmated
+constexpr int16_t NoMoveScore = -16000;  // a best score before any move was examined
+constexpr int16_t ScoreBound = 32000;    // the widest bound a reply search is given
+
 // Move selection (the root of the search, time control, statistics).
 void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);
 

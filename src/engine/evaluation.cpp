@@ -67,7 +67,7 @@ void WriteEndgameTables(int col, int row, int kingCol, int kingRow, int playerKi
 
 void PrepareEvaluation() {
     G.MaterialBalance = 0;
-    if (G.PlyCount > 18 && G.GamePhase == 1) G.GamePhase = 2;
+    if (G.PlyCount > 18 && G.GamePhase == OutOfBookPhase) G.GamePhase = MiddleGamePhase;
 
     int playerPawns = 0, playerPieces = 0, computerPawns = 0, computerPieces = 0;
     int balance = 0;
@@ -91,8 +91,10 @@ void PrepareEvaluation() {
     }
     G.MaterialBalance = static_cast<int16_t>(balance);
 
-    if (playerPawns + playerPieces < 7 || computerPawns + computerPieces < 7) G.GamePhase = 3;
-    if (std::abs(G.MaterialBalance) > 3800 && G.GamePhase == 3) G.GamePhase = 4;
+    if (playerPawns + playerPieces < 7 || computerPawns + computerPieces < 7)
+        G.GamePhase = EndgamePhase;
+    if (std::abs(G.MaterialBalance) > 3800 && G.GamePhase == EndgamePhase)
+        G.GamePhase = LopsidedEndgamePhase;
 
     int16_t kingCol = 0, kingRow = 0, playerKingCol = 0, playerKingRow = 0;
     FindComputerKing(kingCol, kingRow);
@@ -100,7 +102,7 @@ void PrepareEvaluation() {
 
     for (int col = 1; col <= 8; ++col) {
         for (int row = 1; row <= 8; ++row) {
-            if (G.GamePhase <= 2)
+            if (G.GamePhase <= MiddleGamePhase)
                 WriteOpeningTables(col, row);
             else
                 WriteEndgameTables(col, row, kingCol, kingRow, playerKingCol, playerKingRow);

@@ -45,9 +45,9 @@ int16_t Attack(int16_t depth, int16_t first) {
     const bool lifted = LiftOwnMark<ComputerSide>();
     int16_t end = first;
     GenerateComputerMoves(end);
-    int16_t score = -12000; // checkmated and stalemated alike
+    int16_t score = -MateScore; // checkmated and stalemated alike
     if (end != first) {
-        score = -32000;
+        score = -ScoreBound;
         for (int16_t i = first; i < end; ++i) {
             TrialUndo undo;
             MakeTrialMove<ComputerSide, false>(G.MoveStack[i], undo, 0);
@@ -57,7 +57,7 @@ int16_t Attack(int16_t depth, int16_t first) {
             if (-child > score) score = static_cast<int16_t>(-child);
             UndoTrialMove<ComputerSide>(undo);
             PollInterruptKey();
-            if (G.InterruptFlag == 1 || score > 6000) break;
+            if (G.InterruptFlag == 1 || score > ForcedWinScore) break;
         }
     }
     PutOwnMarkBack<ComputerSide>(lifted);
@@ -73,13 +73,13 @@ int16_t Defence(int16_t depth, int16_t first) {
     GeneratePlayerMoves(end);
     int16_t score = 100;
     if (end == first) {
-        if (PlayerInCheck()) score = -12000;
+        if (PlayerInCheck()) score = -MateScore;
     } else if (end - first > G.SolverWidth) {
         score = 100;
     } else if (depth < 1) {
         score = -100;
     } else {
-        score = -32000;
+        score = -ScoreBound;
         for (int16_t i = first; i < end; ++i) {
             TrialUndo undo;
             MakeTrialMove<PlayerSide, false>(G.MoveStack[i], undo, 0);
@@ -89,7 +89,7 @@ int16_t Defence(int16_t depth, int16_t first) {
             if (-child > score) score = static_cast<int16_t>(-child);
             UndoTrialMove<PlayerSide>(undo);
             PollInterruptKey();
-            if (G.InterruptFlag == 1 || score > 6000) break;
+            if (G.InterruptFlag == 1 || score > ForcedWinScore) break;
         }
     }
     PutOwnMarkBack<PlayerSide>(lifted);
@@ -135,7 +135,7 @@ void MateAttack(int16_t& score, int16_t& depth, int16_t& first) {
 void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
     // 1. to 4. Not in the book phase, not without mating material, not with a
     // forced reply.
-    if (G.GamePhase == 0) return;
+    if (G.GamePhase == BookPhase) return;
     if (LacksMatingForce(-1) == 1) return;
     const float limit = std::fmax(ClockDifference() / 30.0f, 0.2f);
     UpdateClockDisplay();
@@ -153,10 +153,10 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
     int16_t depth = 0;
     int16_t taking = n;
     for (;;) {
-        const bool solving = G.ModeText == "Solve";
+        const bool solving = InSolveMode();
         if (solving) depth = static_cast<int16_t>(G.MateMoveLimit - 1);
         DrawLevelBar(static_cast<int16_t>(-2 * depth - 2));
-        int16_t best = -32000, bestIndex = 0, started = 0;
+        int16_t best = -ScoreBound, bestIndex = 0, started = 0;
         for (int16_t i = 1; i <= n; ++i) {
             if (CandidateMarks[i] != 0) continue;
             if (depth > 0 && G.SolverWidth > 1) ShowSolverText(G.SolverWidth, taking - started);
@@ -173,10 +173,10 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
                 bestIndex = i;
             }
             UndoTrialMove<ComputerSide>(undo);
-            if (G.InterruptFlag == 1 || best > 6000) break;
+            if (G.InterruptFlag == 1 || best > ForcedWinScore) break;
         }
 
-        if (best > 6000) {
+        if (best > ForcedWinScore) {
             ++G.SolveCounter;
             if (G.MateMoveLimit > 0) --G.MateMoveLimit;
             const Move& move = G.MoveStack[bestIndex];

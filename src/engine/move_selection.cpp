@@ -16,10 +16,6 @@
 
 namespace {
 
-bool InSolveMode() {
-    return G.ModeText == "Solve";
-}
-
 void WriteComment(const std::string& note) {
     RecordMove("", "", "", "", note, NeutralTextColour());
 }
@@ -36,12 +32,12 @@ void ShowRootProgress(int16_t remaining, int16_t candidates) {
 }
 
 // One iteration over the candidates 1 .. n at depth D. Leaves bestScore and
-// bestIndex at the best move found; stops early on a forced win (above 6000)
+// bestIndex at the best move found; stops early on a forced win (above ForcedWinScore)
 // or an interruption. lastProgress is the time of the last progress text.
 void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bestScore,
                       float& lastProgress) {
     DrawLevelBar(static_cast<int16_t>(depth / 4 + 1)); // the plies this iteration looks ahead
-    bestScore = -16000;
+    bestScore = NoMoveScore;
     int16_t started = 0;
     for (int16_t f = 1; f <= n; ++f) {
         if (depth > 6) {
@@ -62,7 +58,7 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
         // The extra 5 keeps a reply search from cutting off a move that the
         // random term could still lift above the best.
         const int x = m - bestScore + 5;
-        int16_t childBound = static_cast<int16_t>(std::abs(x) >= 32000 ? 32000 : x);
+        int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
         int16_t childScore = 0;
         int16_t childDepth = depth;
         int16_t childFirst = static_cast<int16_t>(n + 1);
@@ -75,7 +71,7 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
         }
         UndoTrialMove<ComputerSide>(undo);
 
-        if (bestScore > 6000) {
+        if (bestScore > ForcedWinScore) {
             if (InSolveMode()) {
                 ++G.SolveCounter;
                 if (G.MateMoveLimit > 0) --G.MateMoveLimit;
@@ -88,9 +84,9 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
 }
 
 void LeaveSolveMode() {
-    WriteComment("Norm.");
+    WriteComment(NormalPlayNote);
     ResetClocks();
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
     G.SolveCounter = 0;
     G.MateMoveLimit = 0;
 }
@@ -133,7 +129,7 @@ void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int1
     MateSolver(fromCol, fromRow, toCol, toRow);
     DrawLevelBar(0);
     if (AllPositive(fromCol, fromRow, toCol, toRow)) {
-        G.MoveScore = 12000;
+        G.MoveScore = MateScore;
         return;
     }
     // A book answer with a non-positive coordinate is no move; do not let it
@@ -147,7 +143,7 @@ void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int1
     int16_t end = 1;
     GenerateComputerMoves(end);
     if (end == 1) {
-        EndScreen(0);
+        EndScreen(EndCode::GameOver);
         return;
     }
     FilterRepetitions(end);

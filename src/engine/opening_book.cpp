@@ -122,15 +122,15 @@ void SearchBook(float& lo, float& hi, int16_t& count) {
 }
 
 void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
-    if (G.GamePhase != 0) return;
+    if (G.GamePhase != BookPhase) return;
     const size_t length = G.MoveText.size();
     if (length > 76) {
-        G.GamePhase = 1;
+        G.GamePhase = OutOfBookPhase;
         return;
     }
     const int64_t size = FileLengthCreating(BookPath);
     if (size == 0) {
-        G.GamePhase = 1;
+        G.GamePhase = OutOfBookPhase;
         return;
     }
     ListLegalMoves();
@@ -160,7 +160,7 @@ void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow
     SearchBook(lo, hi, count);
 
     if (count == 0) {
-        G.GamePhase = 1;
+        G.GamePhase = OutOfBookPhase;
         return;
     }
     // Candidates 1 and count come up half as often as each of the others.
@@ -169,7 +169,7 @@ void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow
     if (k > count) k = count;
     Move move{};
     if (!BoardMoveAt(BookCandidates[k], length, move)) {
-        G.GamePhase = 1;
+        G.GamePhase = OutOfBookPhase;
         return;
     }
     fromCol = move.FromCol;

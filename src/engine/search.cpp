@@ -43,7 +43,7 @@ template <int Side> inline void GenerateOwnMoves(int16_t& nextFree) {
 template <int Side>
 inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound) {
     const int16_t mobility = static_cast<int16_t>(end - first);
-    int16_t best = -16000;
+    int16_t best = NoMoveScore;
     int16_t i = first;
     for (; i < end; ++i) {
         const Move move = G.MoveStack[i];
@@ -59,14 +59,14 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         m += MakeTrialMove<Side, true>(move, undo, mobility);
         G.SideToMove = static_cast<int16_t>(-G.SideToMove);
         const int x = m - best;
-        const int16_t childBound = static_cast<int16_t>(std::abs(x) >= 32000 ? 32000 : x);
+        const int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
         const int16_t childScore = SearchNode<-Side>(childDepth, end, childBound);
         G.SideToMove = static_cast<int16_t>(-G.SideToMove);
         const int16_t v = Nearest(static_cast<float>(m) - 0.97f * static_cast<float>(childScore));
         if (v > best) best = v;
         UndoTrialMove<Side>(undo);
         PollInterruptKey();
-        if (G.InterruptFlag == 1 || best > 6000 || bound < best) break;
+        if (G.InterruptFlag == 1 || best > ForcedWinScore || bound < best) break;
     }
     // The moves examined, plus one when the list ran to its end: a loop left
     // at entry i has examined i - first + 1 moves, a finished one stops at
@@ -94,7 +94,7 @@ template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bou
         if (end == first) {
             const int16_t stalemate =
                 Side == ComputerSide ? G.MaterialBalance : static_cast<int16_t>(-G.MaterialBalance);
-            score = inCheck ? static_cast<int16_t>(-12000) : stalemate;
+            score = inCheck ? static_cast<int16_t>(-MateScore) : stalemate;
         } else {
             score = SearchMoves<Side>(depth, first, end, bound);
         }

@@ -152,7 +152,7 @@ inline int16_t MakeTrialMove(const Move& move, TrialUndo& undo, int16_t mobility
         if constexpr (Scored) {
             if (castles)
                 gain += 100;
-            else if (G.GamePhase < 2)
+            else if (G.GamePhase < MiddleGamePhase)
                 gain -= 50 * (ownRight1 + ownRight8);
             gain += OwnKingTable<Side>()[tc][tr] - OwnKingTable<Side>()[fc][fr];
         }

@@ -21,6 +21,9 @@ extern std::string CommandLineText;
 // --- Game record ---
 void RecordMove(const std::string& fromCol, const std::string& fromRow, const std::string& toCol,
                 const std::string& toRow, const std::string& note, int16_t colour);
+// The comment that says normal play goes on (after the setup editor, and
+// when the mate-solver mode is left).
+inline constexpr char NormalPlayNote[] = "Norm.";
 void WriteBoardDiagram();
 void WriteStartBlock(); // creates lastgame.txt anew
 void WriteContinueLine();
@@ -32,6 +35,11 @@ void WriteSpeedLine(); // only when SecondsPerPosition is not 0
 std::string DoubleNumberText(double value);
 
 // --- Saved game ---
+// flag: the code of the end screen through which the game was left; only a
+// game saved with ResumableGameFlag (a quit during play, or the save before
+// the setup editor) is resumed.
+constexpr int16_t GameOverFlag = 0;
+constexpr int16_t ResumableGameFlag = 1;
 void SaveGame(int16_t flag);
 // True when a saved position was taken (a file written with flag 1 that
 // passed every check); otherwise at most the colours were.

@@ -117,14 +117,14 @@ void RecordMove(const std::string& fromCol, const std::string& fromRow, const st
         number = (std::to_string((G.PlyCount + 1) / 2) + ".   ").substr(0, 5);
     }
     if (computerLine) {
-        if (G.GamePhase == 0) {
+        if (G.GamePhase == BookPhase) {
             annotation = "(from book)";
         } else if (G.InterruptFlag != 0) {
             annotation = "(force using)";
         } else {
             annotation = "(" + std::to_string(G.MoveScore) + ")";
         }
-        if (G.GamePhase > 0) count = "of" + DoubleNumberText(G.PositionCount) + " moves";
+        if (G.GamePhase > BookPhase) count = "of" + DoubleNumberText(G.PositionCount) + " moves";
     }
     const std::string promotion = PromotionName(G.PromotionPiece);
     G.PromotionPiece = 0;

@@ -15,7 +15,6 @@ namespace {
 
 const std::string SavedGamePath = "tilanne.bin";
 constexpr size_t FixedPartBytes = 186;
-constexpr int16_t VersionMismatchCode = 3;
 // A game appends to its move text only while the book is in play, which
 // stops after about twenty moves; anything beyond this is never read.
 constexpr size_t MoveTextLimit = 4096;
@@ -134,7 +133,7 @@ bool PositionUsable(const StoredGame& s) {
         if (used ? !InRange(right, 0, 1) : right != 0) rightsUsable = false;
     });
     if (!rightsUsable) return false;
-    if (!InRange(s.GamePhase, 0, 4) || s.PlyCount < 0) return false;
+    if (!InRange(s.GamePhase, BookPhase, LopsidedEndgamePhase) || s.PlyCount < 0) return false;
     if (!InRange(s.LastCaptured, -EnPassantMark, EnPassantMark) &&
         s.LastCaptured != SelectionMarker)
         return false;
@@ -256,7 +255,7 @@ int16_t FormatNumberOf(const std::string& modeText) {
 }
 
 void SaveGame(int16_t flag) {
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
     std::vector<uint8_t> bytes;
     bytes.reserve(FixedPartBytes + 34 * HistorySize + 2 * G.MoveText.size());
     PutWord(bytes, G.PlayerIsBlack);
@@ -305,12 +304,12 @@ bool LoadSavedGame() {
     ReadFixedPart(bytes, stored);
     if (stored.FormatNumber != FormatNumberOf(G.ModeText)) {
         DeleteFileIfPresent(SavedGamePath);
-        EndScreen(VersionMismatchCode);
+        EndScreen(EndCode::OtherFormat);
         return false;
     }
     if (!ColourBasesUsable(stored)) return false;
 
-    if (stored.Flag != 1) {
+    if (stored.Flag != ResumableGameFlag) {
         G.PlayerIsBlack = stored.PlayerIsBlack;
         G.PlayerColourBase = stored.PlayerColourBase;
         G.ComputerColourBase = stored.ComputerColourBase;
@@ -375,6 +374,6 @@ bool LoadSavedGame() {
         const bool square = (code >= '1' && code <= '8') || (code >= 'a' && code <= 'h');
         if (square && G.MoveText.size() < MoveTextLimit) G.MoveText += static_cast<char>(code);
     }
-    if (G.SolveCounter >= 100) G.ModeText = "Solve";
+    if (G.SolveCounter >= SolveModeCounter) G.ModeText = SolveModeText;
     return true;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
+
 struct ScriptedKey {
     std::string Key; // a key text as PlatformTakeKey returns it
     // Infinite: pressed when the game next waits idly (PlatformWaitForEvent).
@@ -20,9 +22,9 @@ struct ScriptedKey {
 // a key, the backend reports a quit request (as a closed window would).
 void HeadlessScriptKeys(const std::vector<ScriptedKey>& keys);
 // Convenience: each text is one key, pressed when the game next waits idly.
-// Extended keys are written as "\0H" etc.; use the named helpers below for
-// readability. A list of exactly two string literals is ambiguous between the
-// overloads; write std::vector<std::string>{...} then.
+// Keys are named in platform/keys.h (KeyText::Up etc.). A list of exactly
+// two string literals is ambiguous between the overloads; write
+// std::vector<std::string>{...} then.
 void HeadlessScriptKeys(const std::vector<std::string>& keys);
 // Starts the virtual clock at the given local time.
 void HeadlessSetClock(double secondsSinceMidnight, int month, int day, int year);
@@ -49,17 +51,3 @@ bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int&
 // Restores the backend to its freshly opened state (empty script, clock at
 // 10:00:00 on 01-02-2026, step 1 ms, no quit request, no tones).
 void HeadlessReset();
-
-namespace HeadlessKeys {
-inline const std::string Esc = "\x1b";
-inline const std::string Backspace = "\x08";
-inline const std::string Enter = "\x0d";
-inline const std::string Space = " ";
-inline const std::string Home = std::string("\0G", 2);
-inline const std::string Up = std::string("\0H", 2);
-inline const std::string PageUp = std::string("\0I", 2);
-inline const std::string Left = std::string("\0K", 2);
-inline const std::string Right = std::string("\0M", 2);
-inline const std::string Down = std::string("\0P", 2);
-inline const std::string PageDown = std::string("\0Q", 2);
-} // namespace HeadlessKeys

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
+
 // F11 and Alt+Enter switch between window and full screen; the game never
 // sees them.
 inline bool IsFullscreenToggle(SDL_Keycode sym, uint16_t mod) {
@@ -31,53 +33,53 @@ inline std::string KeyDownText(SDL_Keycode sym, uint16_t mod) {
     switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return "\r";
+        return KeyText::Enter;
     case SDLK_ESCAPE:
-        return "\x1b";
+        return KeyText::Esc;
     case SDLK_BACKSPACE:
-        return "\b";
+        return KeyText::Backspace;
     case SDLK_TAB:
-        return "\t";
+        return KeyText::Tab;
     case SDLK_HOME:
-        return extended('G');
+        return KeyText::Home;
     case SDLK_UP:
-        return extended('H');
+        return KeyText::Up;
     case SDLK_PAGEUP:
-        return extended('I');
+        return KeyText::PageUp;
     case SDLK_LEFT:
-        return extended('K');
+        return KeyText::Left;
     case SDLK_RIGHT:
-        return extended('M');
+        return KeyText::Right;
     case SDLK_END:
-        return extended('O');
+        return KeyText::End;
     case SDLK_DOWN:
-        return extended('P');
+        return KeyText::Down;
     case SDLK_PAGEDOWN:
-        return extended('Q');
+        return KeyText::PageDown;
     case SDLK_INSERT:
-        return extended('R');
+        return KeyText::Insert;
     case SDLK_DELETE:
-        return extended('S');
+        return KeyText::Delete;
     case SDLK_KP_7:
-        return keypadMoves ? extended('G') : "";
+        return keypadMoves ? KeyText::Home : "";
     case SDLK_KP_8:
-        return keypadMoves ? extended('H') : "";
+        return keypadMoves ? KeyText::Up : "";
     case SDLK_KP_9:
-        return keypadMoves ? extended('I') : "";
+        return keypadMoves ? KeyText::PageUp : "";
     case SDLK_KP_4:
-        return keypadMoves ? extended('K') : "";
+        return keypadMoves ? KeyText::Left : "";
     case SDLK_KP_6:
-        return keypadMoves ? extended('M') : "";
+        return keypadMoves ? KeyText::Right : "";
     case SDLK_KP_1:
-        return keypadMoves ? extended('O') : "";
+        return keypadMoves ? KeyText::End : "";
     case SDLK_KP_2:
-        return keypadMoves ? extended('P') : "";
+        return keypadMoves ? KeyText::Down : "";
     case SDLK_KP_3:
-        return keypadMoves ? extended('Q') : "";
+        return keypadMoves ? KeyText::PageDown : "";
     case SDLK_KP_0:
-        return keypadMoves ? extended('R') : "";
+        return keypadMoves ? KeyText::Insert : "";
     case SDLK_KP_PERIOD:
-        return keypadMoves ? extended('S') : "";
+        return keypadMoves ? KeyText::Delete : "";
     case SDLK_F12:
         return extended('\x86');
     default:

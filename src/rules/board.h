@@ -48,9 +48,25 @@ constexpr DirectionPair BishopDirs[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 // Material scale: index by |code|; a capture onto an en-passant mark is worth a pawn.
 constexpr int16_t PieceValue[8] = {0, 200, 600, 600, 1000, 1600, 0, 200};
 
-// Every game variable. FullReset is `G = GameState{}`; anything that must
-// survive between games (screen, palette, command line) lives elsewhere.
-struct GameState {
+// The game's phase as the book and the evaluation see it (GamePhase).
+constexpr int16_t BookPhase = 0;       // the opening book is followed and MoveText grows
+constexpr int16_t OutOfBookPhase = 1;  // set by the book when it has no move, and by the setup
+constexpr int16_t MiddleGamePhase = 2; // from here on only the evaluation set-up raises it
+constexpr int16_t EndgamePhase = 3;
+constexpr int16_t LopsidedEndgamePhase = 4; // an endgame with a large material difference
+
+// The mode texts shown at the top of the screen (ModeText): the version in
+// normal play, and the mate-solver mode. The version text also gives the
+// saved game its format number.
+inline constexpr char NormalModeText[] = "v:6.8";
+inline constexpr char SolveModeText[] = "Solve";
+// SolveCounter from this value on means mate-solver mode.
+constexpr int16_t SolveModeCounter = 100;
+
+// One position: what the rules need to generate and apply moves, and the
+// history that decides repetitions. A copy is taken with `Position p = G;`
+// and put back with SetPosition(p).
+struct Position {
     // Board[col + 1][row + 1], col and row -1..10; use Cell(col, row).
     int16_t Board[12][12];
 
@@ -62,43 +78,55 @@ struct GameState {
     int16_t ComputerMarkCol;
     int16_t PlayerKingCol, PlayerKingRow; // the king caches, hints only
     int16_t ComputerKingCol, ComputerKingRow;
+
+    // Positions since the last pawn move or change of sides:
+    // PositionHistory[entry][word], entries 1..200, words 0..16 (word 1..17).
     int16_t HistoryCount;
+    int16_t PositionHistory[HistorySize + 1][HistoryWords];
+
+    bool operator==(const Position&) const = default;
+};
+
+// Every game variable: the position, and the working variables of the
+// subsystems around it. FullReset is `G = GameState{}`; anything that must
+// survive between games (screen, palette, command line) lives elsewhere.
+struct GameState : Position {
+    // The game around the position: counted, recorded and saved.
     int16_t PlyCount;
     int16_t LastCaptured;
     int16_t LastComputerMove[4]; // fromCol, fromRow, toCol, toRow
-    int16_t GamePhase;
-    int16_t SolveCounter;
-    int16_t MaterialBalance;
-    int16_t MoveListEnd;
-    std::string MoveText;
     std::string ModeText;
-    int16_t CursorCol, CursorRow;
-    int16_t SelectedCol, SelectedRow;
-    int16_t PlayerColourBase;
-    int16_t ComputerColourBase;
 
-    // Engine.
-    int16_t InterruptFlag;
-    int16_t MoveScore;
-    double PositionCount;
-    double PeakPositionCount;
-    double SecondsPerPosition;
-    int16_t MateMoveLimit;
-    int16_t SolverWidth;
-
-    // Main loop.
+    // Shell: main loop and move entry.
     int16_t FirstGame;
     int16_t NewGameRequested;
     std::string PendingKey;
     int16_t PromotionPiece;
+    int16_t MoveListEnd;
+    int16_t CursorCol, CursorRow;
+    int16_t SelectedCol, SelectedRow;
 
-    // Clocks, single-precision seconds.
+    // Display: colour groups and clocks (single-precision seconds).
+    int16_t PlayerColourBase;
+    int16_t ComputerColourBase;
     float ClockStart;
     float PlayerClock;
     float ComputerClock;
     float LastClockUpdate;
     std::string ShownTime;
 
+    // Engine: book, mate solver, search and evaluation.
+    int16_t GamePhase;
+    std::string MoveText; // the moves the book reads, while GamePhase is BookPhase
+    int16_t SolveCounter;
+    int16_t MateMoveLimit;
+    int16_t SolverWidth;
+    int16_t MaterialBalance;
+    int16_t InterruptFlag;
+    int16_t MoveScore;
+    double PositionCount;
+    double PeakPositionCount;
+    double SecondsPerPosition;
     // Evaluation tables, [col][row] with col and row 1..8.
     int16_t ComputerKingTable[9][9];
     int16_t ComputerPieceTable[9][9];
@@ -107,14 +135,20 @@ struct GameState {
     int16_t PlayerPieceTable[9][9];
     int16_t PlayerPawnTable[9][9];
 
-    // PositionHistory[entry][word], entries 1..200, words 0..16 (word 1..17).
-    int16_t PositionHistory[HistorySize + 1][HistoryWords];
-
-    // Entries numbered from 1; entry 0 is never used.
+    // Move lists of the shell, the move selection and the search. Entries
+    // numbered from 1; entry 0 is never used.
     Move MoveStack[MoveStackSize];
 };
 
 extern GameState G;
+
+inline void SetPosition(const Position& position) {
+    static_cast<Position&>(G) = position;
+}
+
+inline bool InSolveMode() {
+    return G.ModeText == SolveModeText;
+}
 
 // A real becomes an integer by rounding to the nearest, halves to even (the
 // default rounding mode).

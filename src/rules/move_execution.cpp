@@ -139,7 +139,7 @@ void PackPosition(int16_t words[HistoryWords]) {
 
 void RecordPosition() {
     if (G.HistoryCount >= HistorySize) {
-        EndScreen(0);
+        EndScreen(EndCode::GameOver);
         // The game-end routine came back (a new game or the board setup was
         // chosen): the table is full, so nothing more is stored.
         if (G.HistoryCount >= HistorySize) return;
@@ -166,7 +166,7 @@ void FilterRepetitions(int16_t& index) {
         // than from inside the trial move, which would leave the trial on
         // the board while the game is saved.
         if (G.HistoryCount >= HistorySize) {
-            EndScreen(0);
+            EndScreen(EndCode::GameOver);
             return;
         }
         int16_t* const cells = Cells();

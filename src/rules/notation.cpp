@@ -208,18 +208,20 @@ bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::stri
         cells[markCell] = static_cast<int16_t>(EnPassantMark * -sideToMove);
     }
 
-    G = GameState{};
-    std::memcpy(G.Board, cells, sizeof G.Board);
-    G.PlayerIsBlack = playerIsBlack;
-    G.SideToMove = static_cast<int16_t>(sideToMove);
-    std::memcpy(G.CastleRight, rights, sizeof G.CastleRight);
+    Position position{};
+    std::memcpy(position.Board, cells, sizeof position.Board);
+    position.PlayerIsBlack = playerIsBlack;
+    position.SideToMove = static_cast<int16_t>(sideToMove);
+    std::memcpy(position.CastleRight, rights, sizeof position.CastleRight);
     if (markCell != 0) {
         if (sideToMove < 0)
-            G.PlayerMarkCol = static_cast<int16_t>(ColumnOf(markCell));
+            position.PlayerMarkCol = static_cast<int16_t>(ColumnOf(markCell));
         else
-            G.ComputerMarkCol = static_cast<int16_t>(ColumnOf(markCell));
+            position.ComputerMarkCol = static_cast<int16_t>(ColumnOf(markCell));
     }
-    G.ModeText = "v:6.8";
+    G = GameState{};
+    SetPosition(position);
+    G.ModeText = NormalModeText;
     G.PlayerColourBase = 20;
     G.ComputerColourBase = 0;
     G.CursorCol = 5;

@@ -6,19 +6,12 @@
 
 #include "display/screen.h"
 #include "files/files.h"
+#include "platform/keys.h"
 #include "rules/board.h"
 #include "setup/setup.h"
 #include "shell/game_loop.h"
 
 namespace {
-
-const std::string EscKey = "\x1b";
-const std::string EnterKey = "\x0d";
-const std::string UpKey = std::string("\0H", 2);
-const std::string LeftKey = std::string("\0K", 2);
-const std::string RightKey = std::string("\0M", 2);
-const std::string DownKey = std::string("\0P", 2);
-const std::string PageDownKey = std::string("\0Q", 2);
 
 constexpr int16_t PlayerTrayCol = 0;
 constexpr int16_t ComputerTrayCol = 9;
@@ -123,15 +116,15 @@ void EditorMoveCursor(const std::string& key) {
     int16_t row = oldRow;
     const bool trayRows = row >= 1 && row <= TrayRows;
     const bool trayCol = IsTrayCol(col);
-    if (key == RightKey) {
+    if (key == KeyText::Right) {
         ++col;
         if (!trayRows && col > 8) col = 1;
         if (trayRows && col > 9) col = 0;
-    } else if (key == LeftKey) {
+    } else if (key == KeyText::Left) {
         --col;
         if (!trayRows && col < 1) col = 8;
         if (trayRows && col < 0) col = 9;
-    } else if (key == UpKey) {
+    } else if (key == KeyText::Up) {
         ++row;
         if (row > (trayCol ? TrayRows : 8)) row = 1;
     } else {
@@ -167,14 +160,14 @@ void AskMateDepthAndStart() {
     G.MateMoveLimit = KeyDigit(WaitKey());
     G.SolverWidth = 0;
     G.SideToMove = -1;
-    G.GamePhase = 1;
+    G.GamePhase = OutOfBookPhase;
     // No opening-book line can match the edited position.
     G.MoveText += "xxxx";
     if (G.MateMoveLimit > 0) {
-        G.ModeText = "Solve";
-        G.SolveCounter = 100;
+        G.ModeText = SolveModeText;
+        G.SolveCounter = SolveModeCounter;
     } else {
-        G.ModeText = "v:6.8";
+        G.ModeText = NormalModeText;
         G.SolveCounter = 0;
     }
 }
@@ -186,7 +179,7 @@ GameState EntryState;
 
 void LeaveWithSavedGame() {
     if (!LoadSavedGame()) G = EntryState;
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
     G.SolveCounter = 0;
 }
 
@@ -200,7 +193,7 @@ void DrawSetupScreen() {
     DrawBox(0, 3, 39, 20, 105);
     DrawLine(0, 3, 38, 3, 109);
     DrawLine(0, 3, 0, 20, 109);
-    DrawStatusIndicator(8);
+    DrawStatusIndicator(StatusMode::BoardSetup);
     for (int16_t col = 1; col <= 8; ++col) {
         for (int16_t row = 1; row <= 8; ++row)
             DrawSquare(col, row);
@@ -282,17 +275,18 @@ void BoardSetupEditor() {
             IdleWait();
             continue;
         }
-        if (key == RightKey || key == LeftKey || key == UpKey || key == DownKey) {
+        if (key == KeyText::Right || key == KeyText::Left || key == KeyText::Up ||
+            key == KeyText::Down) {
             EditorMoveCursor(key);
-        } else if (key == EnterKey) {
+        } else if (key == KeyText::Enter) {
             EditorEnter();
-        } else if (key == PageDownKey) {
+        } else if (key == KeyText::PageDown) {
             if (ValidateSetup() == 1) {
                 AskMateDepthAndStart();
                 break;
             }
             PlacePalette();
-        } else if (key == EscKey) {
+        } else if (key == KeyText::Esc) {
             G.SideToMove = sideToMove;
             LeaveWithSavedGame();
             break;

@@ -6,14 +6,11 @@
 
 #include "display/screen.h"
 #include "files/files.h"
+#include "platform/keys.h"
 #include "rules/board.h"
 #include "shell/game_loop.h"
 
 namespace {
-
-const std::string EscKey = "\x1b";
-const std::string HomeKey = std::string("\0G", 2);
-const std::string PageUpKey = std::string("\0I", 2);
 
 // The end of the message screens: the pointer to the readme, then one key.
 [[noreturn]] void ReadmeAndKeyThenEnd() {
@@ -32,7 +29,7 @@ void EnterMessageScreen() {
     TextScreenColour(14);
 }
 
-[[noreturn]] void Farewell(int16_t code) {
+[[noreturn]] void Farewell(EndCode code) {
     EnterMessageScreen();
     TextScreenLine("Thank You for playing MORVELIN chess!");
     TextScreenColour(10);
@@ -44,8 +41,8 @@ void EnterMessageScreen() {
     TextScreenLine("");
     TextScreenColour(7);
     // Only a game left during play is resumed at the next start.
-    SaveGame(code == 0 ? 0 : 1);
-    if (code == 0) {
+    SaveGame(code == EndCode::GameOver ? GameOverFlag : ResumableGameFlag);
+    if (code == EndCode::GameOver) {
         WriteEndLine();
     } else {
         WriteBrakeLine();
@@ -57,22 +54,24 @@ void EnterMessageScreen() {
 // Waits without blocking for the key that decides; at game over only Esc,
 // Home and Page Up decide, and every other key shows the computer's last
 // move again. A quit request from outside decides as Esc does.
-std::string WaitForDecision(int16_t code) {
+std::string WaitForDecision(EndCode code) {
     for (;;) {
         std::string key = KeyNoWait();
         if (key.empty()) {
             IdleWait();
             continue;
         }
-        if (code != 0 || key == EscKey || key == HomeKey || key == PageUpKey) return key;
+        if (code != EndCode::GameOver || key == KeyText::Esc || key == KeyText::Home ||
+            key == KeyText::PageUp)
+            return key;
         ShowLatestMove();
     }
 }
 
 } // namespace
 
-void EndScreen(int16_t code) {
-    if (code == 3) {
+void EndScreen(EndCode code) {
+    if (code == EndCode::OtherFormat) {
         EnterMessageScreen();
         TextScreenLine("This is newer version of MORVELIN");
         TextScreenColour(12);
@@ -80,7 +79,7 @@ void EndScreen(int16_t code) {
         TextScreenLine("Old 'TILANNE.BIN' is killed !");
         ReadmeAndKeyThenEnd();
     }
-    if (code == 200) {
+    if (code == EndCode::RunTimeError) {
         EnterMessageScreen();
         TextScreenLine("Error nro: " + std::to_string(RunTimeErrorNumber) + " ");
         ReadmeAndKeyThenEnd();
@@ -88,32 +87,33 @@ void EndScreen(int16_t code) {
 
     G.ShownTime.clear();
     UpdateClockDisplay();
-    if (code == 0) {
+    if (code == EndCode::GameOver) {
         RecordMove("", "", "", "", " End", NeutralTextColour());
         G.SolveCounter = 0;
-        DrawStatusIndicator(7);
-    } else if (code == 1) {
-        DrawStatusIndicator(1);
+        DrawStatusIndicator(StatusMode::GameOver);
+    } else if (code == EndCode::QuitRequest) {
+        DrawStatusIndicator(StatusMode::QuitRequest);
     } else {
-        DrawStatusIndicator(6);
+        DrawStatusIndicator(StatusMode::NewGameRequest);
     }
     SetGamePalette(2);
 
     const std::string key = WaitForDecision(code);
-    if (key == EscKey && (code == 0 || code == 1)) {
+    const bool gameOver = code == EndCode::GameOver;
+    if (key == KeyText::Esc && (gameOver || code == EndCode::QuitRequest)) {
         Farewell(code);
-    } else if (key == HomeKey && (code == 0 || code == 2)) {
+    } else if (key == KeyText::Home && (gameOver || code == EndCode::NewGameRequest)) {
         G.SolveCounter = 0;
         G.NewGameRequested = 1;
-        SaveGame(code);
-    } else if (key == PageUpKey && code == 0) {
+        SaveGame(static_cast<int16_t>(code));
+    } else if (key == KeyText::PageUp && gameOver) {
         G.SolveCounter = 0;
-        G.PendingKey = PageUpKey;
-        SaveGame(0);
+        G.PendingKey = KeyText::PageUp;
+        SaveGame(GameOverFlag);
     }
 
     if (G.NewGameRequested == 0) {
         SetGamePalette(3);
-        DrawStatusIndicator(2);
+        DrawStatusIndicator(StatusMode::PlayerToMove);
     }
 }

@@ -10,20 +10,11 @@
 #include "display/screen.h"
 #include "engine/engine.h"
 #include "files/files.h"
+#include "platform/keys.h"
 #include "rules/board.h"
 #include "setup/setup.h"
 
 namespace {
-
-const std::string EscKey = "\x1b";
-const std::string BackspaceKey = "\x08";
-const std::string EnterKey = "\x0d";
-const std::string HomeKey = std::string("\0G", 2);
-const std::string UpKey = std::string("\0H", 2);
-const std::string PageUpKey = std::string("\0I", 2);
-const std::string LeftKey = std::string("\0K", 2);
-const std::string RightKey = std::string("\0M", 2);
-const std::string DownKey = std::string("\0P", 2);
 
 // One game from the new-game set-up to the confirmed new game. Everything
 // that can fail while a game runs fails in here, under the trap.
@@ -49,37 +40,37 @@ void PlayOneGame() {
     FullReset();
 }
 
-// The error screen ends the program: EndScreen(200) throws ProgramEnd.
+// The error screen ends the program: it throws ProgramEnd.
 void ShowRunTimeError(int16_t number) {
     RunTimeErrorNumber = number;
-    EndScreen(200);
+    EndScreen(EndCode::RunTimeError);
 }
 
 void DispatchKey(const std::string& key) {
-    if (key == EscKey) {
-        EndScreen(1);
-    } else if (key == BackspaceKey) {
+    if (key == KeyText::Esc) {
+        EndScreen(EndCode::QuitRequest);
+    } else if (key == KeyText::Backspace) {
         // Typed ahead before the computer answered, a change of sides would
         // hand the computer the side that has just moved: that side would
         // move twice, and after a check it could take the king.
         if (G.SideToMove > 0) SwapSides();
-    } else if (key == EnterKey) {
+    } else if (key == KeyText::Enter) {
         EnterMove();
-    } else if (key == HomeKey) {
+    } else if (key == KeyText::Home) {
         if (G.PlyCount > 0) {
-            EndScreen(2);
+            EndScreen(EndCode::NewGameRequest);
         } else {
             ShowLatestMove();
         }
-    } else if (key == UpKey) {
+    } else if (key == KeyText::Up) {
         MoveCursor(0, 1);
-    } else if (key == DownKey) {
+    } else if (key == KeyText::Down) {
         MoveCursor(0, -1);
-    } else if (key == RightKey) {
+    } else if (key == KeyText::Right) {
         MoveCursor(1, 0);
-    } else if (key == LeftKey) {
+    } else if (key == KeyText::Left) {
         MoveCursor(-1, 0);
-    } else if (key == PageUpKey) {
+    } else if (key == KeyText::PageUp) {
         SetupSequence();
     } else if (key.empty()) {
         ComputerTurn();
@@ -160,7 +151,7 @@ void GameLoop() {
 }
 
 void SetupSequence() {
-    SaveGame(1);
+    SaveGame(ResumableGameFlag);
     WriteSetupLine();
     BoardSetupEditor();
 
@@ -171,7 +162,7 @@ void SetupSequence() {
     MoveCursor(1, 1);
 
     DrawPanels();
-    DrawStatusIndicator(2);
+    DrawStatusIndicator(StatusMode::PlayerToMove);
     DrawLevelBar(0);
     for (int16_t col = 1; col <= 8; ++col) {
         for (int16_t row = 1; row <= 8; ++row)
@@ -181,13 +172,13 @@ void SetupSequence() {
 
     G.MoveListEnd = 1;
     GeneratePlayerMoves(G.MoveListEnd);
-    if (G.MoveListEnd == 1) EndScreen(0);
+    if (G.MoveListEnd == 1) EndScreen(EndCode::GameOver);
 
     ResetClocks();
     PrepareEvaluation();
     WriteBoardDiagram();
     WriteContinueLine();
     const std::string note =
-        G.ModeText == "Solve" ? "S++/" + std::to_string(G.MateMoveLimit) : std::string("Norm.");
+        InSolveMode() ? "S++/" + std::to_string(G.MateMoveLimit) : std::string(NormalPlayNote);
     RecordMove("", "", "", "", note, NeutralTextColour());
 }

@@ -51,9 +51,18 @@ void ShowDestinations();
 int16_t ChoosePromotion();
 void FinishMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow);
 
-// Game end, exit and error screen. Returns only for codes 0, 1 and 2 when
-// the player did not quit; otherwise throws ProgramEnd.
-void EndScreen(int16_t code);
+// Game end, exit and error screen. The code is also the flag the saved game
+// stores, so its values are those of the file.
+enum class EndCode : int16_t {
+    GameOver = 0,
+    QuitRequest = 1,
+    NewGameRequest = 2,
+    OtherFormat = 3, // the saved game was of another format and is deleted
+    RunTimeError = 200,
+};
+// Returns only for GameOver, QuitRequest and NewGameRequest when the player
+// did not quit; otherwise throws ProgramEnd.
+void EndScreen(EndCode code);
 // The failure number the error screen (code 200) shows; set by the run-time
 // error trap just before it calls EndScreen. Lives outside GameState so that
 // a reset cannot lose it.

@@ -7,6 +7,7 @@
 
 #include "display/screen.h"
 #include "files/files.h"
+#include "platform/keys.h"
 #include "rules/board.h"
 #include "shell/game_loop.h"
 
@@ -70,7 +71,7 @@ void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
     UpdateClockDisplay();
     G.SideToMove = -G.SideToMove;
 
-    if (G.GamePhase == 0) G.MoveText += MoveName(Move{fc, fr, tc, tr});
+    if (G.GamePhase == BookPhase) G.MoveText += MoveName(Move{fc, fr, tc, tr});
     G.SelectedCol = 0;
     G.SelectedRow = 0;
     auto record = [&] {
@@ -144,7 +145,7 @@ void EnterMove() {
         G.MoveListEnd = 1;
         GeneratePlayerMoves(G.MoveListEnd);
         if (G.MoveListEnd == 1) {
-            EndScreen(0);
+            EndScreen(EndCode::GameOver);
             return;
         }
         if (IsFromSquare(G.CursorCol, G.CursorRow) == 1) {
@@ -184,7 +185,7 @@ int16_t IsLegalDestination(int16_t col, int16_t row) {
 }
 
 void ShowMovablePieces() {
-    DrawStatusIndicator(5);
+    DrawStatusIndicator(StatusMode::ShowingMoves);
     const int16_t cursorCol = G.CursorCol;
     const int16_t cursorRow = G.CursorRow;
     G.CursorCol = 0;
@@ -212,11 +213,11 @@ void ShowMovablePieces() {
             if (IsFromSquare(col, row) == 1) DrawSquare(col, row);
         }
     }
-    DrawStatusIndicator(2);
+    DrawStatusIndicator(StatusMode::PlayerToMove);
 }
 
 void ShowDestinations() {
-    DrawStatusIndicator(5);
+    DrawStatusIndicator(StatusMode::ShowingMoves);
     const int16_t selectedCol = G.SelectedCol;
     const int16_t selectedRow = G.SelectedRow;
     G.SelectedCol = 0;
@@ -251,7 +252,7 @@ void ShowDestinations() {
             DrawSquare(move.ToCol, move.ToRow);
         }
     }
-    DrawStatusIndicator(2);
+    DrawStatusIndicator(StatusMode::PlayerToMove);
 }
 
 int16_t ChoosePromotion() {
@@ -259,7 +260,7 @@ int16_t ChoosePromotion() {
     // given back exactly as they were.
     ScreenBlock saved;
     SaveBlock(5, 100, 33, 199, saved);
-    DrawStatusIndicator(3);
+    DrawStatusIndicator(StatusMode::Promotion);
 
     const int16_t cursorCol = G.CursorCol;
     const int16_t cursorRow = G.CursorRow;
@@ -277,11 +278,11 @@ int16_t ChoosePromotion() {
     // is completed and the game can end as it does for Esc.
     while (!QuitRequested()) {
         const std::string key = KeyNoWait();
-        if (key == "\r") break;
+        if (key == KeyText::Enter) break;
         const int16_t oldRow = G.CursorRow;
-        if (key == std::string("\0H", 2)) {
+        if (key == KeyText::Up) {
             G.CursorRow = Wrapped(G.CursorRow + 1, 1, 4);
-        } else if (key == std::string("\0P", 2)) {
+        } else if (key == KeyText::Down) {
             G.CursorRow = Wrapped(G.CursorRow - 1, 1, 4);
         } else {
             if (key.empty()) IdleWait();

@@ -81,7 +81,7 @@ void ShowTitleScreen() {
 
 void NewGameSetup(int16_t first) {
     SeedRandom(TimeOfDay());
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
     if (first == 1) ShowTitleScreen();
 
     G.SideToMove = 1;
@@ -104,7 +104,7 @@ void NewGameSetup(int16_t first) {
 
     DrawPanels();
     DrawLevelBar(0);
-    DrawStatusIndicator(2);
+    DrawStatusIndicator(StatusMode::PlayerToMove);
     // Undoes the dimming of the end screen through which the previous game
     // was left; at program start the palette is already at full brightness.
     if (first == 0) SetGamePalette(3);

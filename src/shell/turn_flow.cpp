@@ -31,7 +31,7 @@ bool GameIsBeingLeft() {
 void ComputerTurn() {
     UpdateClockDisplay();
     if (G.SideToMove > 0) return;
-    DrawStatusIndicator(4);
+    DrawStatusIndicator(StatusMode::ComputerThinking);
     if (IsOnBoard(G.ComputerMarkCol, 6) && Cell(G.ComputerMarkCol, 6) == -EnPassantMark) {
         Cell(G.ComputerMarkCol, 6) = EmptySquare;
     }
@@ -88,7 +88,7 @@ void ComputerTurn() {
     UpdateClockDisplay();
     G.SideToMove = -G.SideToMove;
     auto record = [&] {
-        if (G.GamePhase == 0) G.MoveText += MoveName(Move{fc, fr, tc, tr});
+        if (G.GamePhase == BookPhase) G.MoveText += MoveName(Move{fc, fr, tc, tr});
         const char* separator = capture ? "x" : "";
         if (PlayerInCheck() == 1) separator = "+";
         G.PlyCount += 1;
@@ -110,12 +110,12 @@ void ComputerTurn() {
     G.MoveListEnd = 1;
     GeneratePlayerMoves(G.MoveListEnd);
     if (G.MoveListEnd == 1) {
-        EndScreen(0);
+        EndScreen(EndCode::GameOver);
         return;
     }
     DiscardKeys();
     PrepareEvaluation();
-    DrawStatusIndicator(2);
+    DrawStatusIndicator(StatusMode::PlayerToMove);
 }
 
 void SwapSides() {
@@ -125,7 +125,7 @@ void SwapSides() {
     // computer now plays the other side, which has none, and with the mate's
     // unlimited thinking time it would search for hours. The mate solving
     // asked for in the setup editor (100 and more) goes on by its own limit.
-    if (G.SolveCounter > 0 && G.SolveCounter < 100) G.SolveCounter = 0;
+    if (G.SolveCounter > 0 && G.SolveCounter < SolveModeCounter) G.SolveCounter = 0;
     ResetClocks();
     G.SideToMove = -1;
     std::swap(G.PlayerColourBase, G.ComputerColourBase);

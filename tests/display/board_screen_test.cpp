@@ -314,8 +314,8 @@ TEST_F(DisplayTest, StatusIndicatorShowsExactlyTheLampsOfItsMode) {
     for (int ply : {0, 1}) {
         G.PlyCount = static_cast<int16_t>(ply);
         for (int mode = 1; mode <= 9; ++mode) {
-            DrawStatusIndicator(2); // lamps of another mode must go out
-            DrawStatusIndicator(static_cast<int16_t>(mode));
+            DrawStatusIndicator(StatusMode::PlayerToMove); // lamps of another mode must go out
+            DrawStatusIndicator(static_cast<StatusMode>(mode));
             const int base = mode == 5 ? 39 : 30;
             const std::vector<PictureLine> lamps = Lamps(mode, ply > 0);
             for (int y = 6; y <= 17; ++y)
@@ -336,12 +336,12 @@ TEST_F(DisplayTest, StatusIndicatorShowsExactlyTheLampsOfItsMode) {
 
 TEST_F(DisplayTest, ComputerThinkingLightsOnlyTheBottomRow) {
     DrawPanels();
-    DrawStatusIndicator(2);
-    DrawStatusIndicator(4);
+    DrawStatusIndicator(StatusMode::PlayerToMove);
+    DrawStatusIndicator(StatusMode::ComputerThinking);
     EXPECT_EQ(CountColour(4, 6, 35, 16, 39), 0);
     EXPECT_EQ(CountColour(4, 17, 35, 17, 39), 10); // x 11..19 and x 20
     EXPECT_EQ(ReadPixel(20, 17), 39);
-    DrawStatusIndicator(5);
+    DrawStatusIndicator(StatusMode::ShowingMoves);
     EXPECT_EQ(CountColour(4, 6, 35, 17, 48), 0);
     EXPECT_EQ(CountColour(4, 6, 35, 17, 30), 0);
     EXPECT_GT(CountColour(4, 6, 35, 17, 39), 50);

@@ -58,5 +58,5 @@ inline void DrawInitialBoardScreen() {
     FillBox(0, 27, 40, 199, 0);
     DrawPanels();
     DrawLevelBar(0);
-    DrawStatusIndicator(2);
+    DrawStatusIndicator(StatusMode::PlayerToMove);
 }

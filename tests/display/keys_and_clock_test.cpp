@@ -20,7 +20,7 @@ TEST_F(DisplayTest, AQuitRequestAnswersEscapeForEver) {
 
 TEST_F(DisplayTest, KeyWaitingFindsADueKeyAndKeyNoWaitTakesIt) {
     EXPECT_EQ(KeyNoWait(), "");
-    HeadlessScriptKeys(std::vector<ScriptedKey>{{HeadlessKeys::Up, 0.0}, {"q", 0.0}});
+    HeadlessScriptKeys(std::vector<ScriptedKey>{{KeyText::Up, 0.0}, {"q", 0.0}});
     bool waiting = false;
     for (int i = 0; i < 100000 && !waiting; ++i)
         waiting = KeyWaiting();

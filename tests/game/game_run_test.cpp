@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace HeadlessKeys;
+using namespace KeyText;
 
 class GameRunTest : public PlayFixture {};
 

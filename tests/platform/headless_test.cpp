@@ -32,7 +32,7 @@ double ClockNow() {
 }
 
 TEST_F(Headless, UntimedKeysArePressedOnlyWhenTheGameWaitsIdly) {
-    HeadlessScriptKeys({HeadlessKeys::Up, "a"});
+    HeadlessScriptKeys({KeyText::Up, "a"});
     // A busy game (the search) polls without waiting: nothing is pressed.
     for (int i = 0; i < 1000; ++i) {
         PlatformPump();
@@ -44,7 +44,7 @@ TEST_F(Headless, UntimedKeysArePressedOnlyWhenTheGameWaitsIdly) {
     ASSERT_TRUE(PlatformKeyWaiting());
     // The next key waits until this one is taken and the game idles again.
     PlatformWaitForEvent(10);
-    EXPECT_EQ(PlatformTakeKey(), HeadlessKeys::Up);
+    EXPECT_EQ(PlatformTakeKey(), KeyText::Up);
     EXPECT_FALSE(PlatformKeyWaiting());
     PlatformWaitForEvent(10);
     EXPECT_EQ(PlatformTakeKey(), "a");
@@ -52,7 +52,7 @@ TEST_F(Headless, UntimedKeysArePressedOnlyWhenTheGameWaitsIdly) {
 }
 
 TEST_F(Headless, ExtendedKeyTextsKeepTheirZeroByte) {
-    HeadlessScriptKeys({HeadlessKeys::PageDown});
+    HeadlessScriptKeys({KeyText::PageDown});
     PlatformWaitForEvent(10);
     const std::string key = PlatformTakeKey();
     ASSERT_EQ(key.size(), 2u);
@@ -113,12 +113,12 @@ TEST_F(Headless, DiscardedKeyCountsAsTakenForTheNextTimedKey) {
 }
 
 TEST_F(Headless, UsedUpScriptMeansQuitOnceTheGameWaits) {
-    HeadlessScriptKeys({HeadlessKeys::Enter});
+    HeadlessScriptKeys({KeyText::Enter});
     PlatformWaitForEvent(10);
     // A key still waiting to be read is not given up on.
     PlatformWaitForEvent(10);
     EXPECT_FALSE(PlatformQuitRequested());
-    EXPECT_EQ(PlatformTakeKey(), HeadlessKeys::Enter);
+    EXPECT_EQ(PlatformTakeKey(), KeyText::Enter);
     // Busy polling does not end the game; waiting for the player does.
     PlatformPump();
     EXPECT_FALSE(PlatformKeyWaiting());

@@ -21,27 +21,27 @@ struct KeyCase {
 
 TEST(SdlKeys, KeyDownsGiveTheGameKeyTexts) {
     const KeyCase cases[] = {
-        {SDLK_UP, KMOD_NONE, HeadlessKeys::Up},
-        {SDLK_DOWN, KMOD_NONE, HeadlessKeys::Down},
-        {SDLK_LEFT, KMOD_NONE, HeadlessKeys::Left},
-        {SDLK_RIGHT, KMOD_NONE, HeadlessKeys::Right},
-        {SDLK_HOME, KMOD_NONE, HeadlessKeys::Home},
-        {SDLK_PAGEUP, KMOD_NONE, HeadlessKeys::PageUp},
-        {SDLK_PAGEDOWN, KMOD_NONE, HeadlessKeys::PageDown},
-        {SDLK_RETURN, KMOD_NONE, HeadlessKeys::Enter},
-        {SDLK_KP_ENTER, KMOD_NONE, HeadlessKeys::Enter},
-        {SDLK_ESCAPE, KMOD_NONE, HeadlessKeys::Esc},
-        {SDLK_BACKSPACE, KMOD_NONE, HeadlessKeys::Backspace},
-        {SDLK_UP, KMOD_LSHIFT, HeadlessKeys::Up},
-        {SDLK_RETURN, KMOD_LCTRL, HeadlessKeys::Enter},
+        {SDLK_UP, KMOD_NONE, KeyText::Up},
+        {SDLK_DOWN, KMOD_NONE, KeyText::Down},
+        {SDLK_LEFT, KMOD_NONE, KeyText::Left},
+        {SDLK_RIGHT, KMOD_NONE, KeyText::Right},
+        {SDLK_HOME, KMOD_NONE, KeyText::Home},
+        {SDLK_PAGEUP, KMOD_NONE, KeyText::PageUp},
+        {SDLK_PAGEDOWN, KMOD_NONE, KeyText::PageDown},
+        {SDLK_RETURN, KMOD_NONE, KeyText::Enter},
+        {SDLK_KP_ENTER, KMOD_NONE, KeyText::Enter},
+        {SDLK_ESCAPE, KMOD_NONE, KeyText::Esc},
+        {SDLK_BACKSPACE, KMOD_NONE, KeyText::Backspace},
+        {SDLK_UP, KMOD_LSHIFT, KeyText::Up},
+        {SDLK_RETURN, KMOD_LCTRL, KeyText::Enter},
         // Cursor keys of the keypad while Num Lock is off.
-        {SDLK_KP_8, KMOD_NONE, HeadlessKeys::Up},
-        {SDLK_KP_2, KMOD_NONE, HeadlessKeys::Down},
-        {SDLK_KP_4, KMOD_NONE, HeadlessKeys::Left},
-        {SDLK_KP_6, KMOD_NONE, HeadlessKeys::Right},
-        {SDLK_KP_7, KMOD_NONE, HeadlessKeys::Home},
-        {SDLK_KP_9, KMOD_NONE, HeadlessKeys::PageUp},
-        {SDLK_KP_3, KMOD_NONE, HeadlessKeys::PageDown},
+        {SDLK_KP_8, KMOD_NONE, KeyText::Up},
+        {SDLK_KP_2, KMOD_NONE, KeyText::Down},
+        {SDLK_KP_4, KMOD_NONE, KeyText::Left},
+        {SDLK_KP_6, KMOD_NONE, KeyText::Right},
+        {SDLK_KP_7, KMOD_NONE, KeyText::Home},
+        {SDLK_KP_9, KMOD_NONE, KeyText::PageUp},
+        {SDLK_KP_3, KMOD_NONE, KeyText::PageDown},
         // Other keys still count as "any other key", with their PC codes.
         {SDLK_END, KMOD_NONE, Extended('O')},
         {SDLK_DELETE, KMOD_NONE, Extended('S')},
@@ -94,7 +94,7 @@ TEST(SdlKeys, TextInputGivesOneKeyPerCharacter) {
     using Keys = std::vector<std::string>;
     EXPECT_EQ(TextInputKeys("a"), Keys{"a"});
     EXPECT_EQ(TextInputKeys("A"), Keys{"A"});
-    EXPECT_EQ(TextInputKeys(" "), Keys{HeadlessKeys::Space});
+    EXPECT_EQ(TextInputKeys(" "), Keys{KeyText::Space});
     EXPECT_EQ(TextInputKeys("7"), Keys{"7"});
     EXPECT_EQ(TextInputKeys("~"), Keys{"~"});
     EXPECT_EQ(TextInputKeys("ab"), (Keys{"a", "b"}));

@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace HeadlessKeys;
+using namespace KeyText;
 
 class HistoryLimit : public PlayFixture {
   protected:

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace HeadlessKeys;
+using namespace KeyText;
 
 class EditorTest : public GameFixture {
   protected:

@@ -7,13 +7,13 @@
 
 namespace {
 
-using namespace HeadlessKeys;
+using namespace KeyText;
 
 enum class Outcome { GoesOn, NewGame, SetupNext, Quits };
 
 struct KeyCase {
     const char* Name;
-    int16_t Code;
+    EndCode Code;
     std::vector<std::string> Keys;
     Outcome Expected;
     int SavedFlag; // -1: nothing saved
@@ -55,8 +55,8 @@ TEST_P(EndScreenKeys, KeyTable) {
         EXPECT_EQ(SavedFlag(), c.SavedFlag);
     }
     // The solver mode is left with the game; a quit keeps it for the resume.
-    const bool solverLeft =
-        c.Code == 0 || c.Expected == Outcome::NewGame || c.Expected == Outcome::SetupNext;
+    const bool solverLeft = c.Code == EndCode::GameOver || c.Expected == Outcome::NewGame ||
+                            c.Expected == Outcome::SetupNext;
     EXPECT_EQ(G.SolveCounter, solverLeft ? 0 : 5);
 
     switch (c.Expected) {
@@ -84,29 +84,33 @@ TEST_P(EndScreenKeys, KeyTable) {
         }
         return n;
     }();
-    EXPECT_EQ(endComments, c.Code == 0 ? 1 : 0);
+    EXPECT_EQ(endComments, c.Code == EndCode::GameOver ? 1 : 0);
     EXPECT_EQ(CountLinesStartingWith("     END:"),
-              c.Expected == Outcome::Quits && c.Code == 0 ? 1 : 0);
+              c.Expected == Outcome::Quits && c.Code == EndCode::GameOver ? 1 : 0);
     EXPECT_EQ(CountLinesStartingWith("   BRAKE:"),
-              c.Expected == Outcome::Quits && c.Code != 0 ? 1 : 0);
+              c.Expected == Outcome::Quits && c.Code != EndCode::GameOver ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AllCodes, EndScreenKeys,
     testing::Values(
-        KeyCase{"GameOverEscQuits", 0, {Esc}, Outcome::Quits, 0},
-        KeyCase{"GameOverHomeNewGame", 0, {Home}, Outcome::NewGame, 0},
-        KeyCase{"GameOverPageUpQueuesEditor", 0, {PageUp}, Outcome::SetupNext, 0},
+        KeyCase{"GameOverEscQuits", EndCode::GameOver, {Esc}, Outcome::Quits, 0},
+        KeyCase{"GameOverHomeNewGame", EndCode::GameOver, {Home}, Outcome::NewGame, 0},
+        KeyCase{"GameOverPageUpQueuesEditor", EndCode::GameOver, {PageUp}, Outcome::SetupNext, 0},
+        KeyCase{"GameOverOtherKeysKeepWaiting",
+                EndCode::GameOver,
+                {"x", Up, Space, Enter, Home},
+                Outcome::NewGame,
+                0},
+        KeyCase{"QuitEscQuitsResumable", EndCode::QuitRequest, {Esc}, Outcome::Quits, 1},
+        KeyCase{"QuitHomeGoesOn", EndCode::QuitRequest, {Home}, Outcome::GoesOn, -1},
+        KeyCase{"QuitPageUpGoesOn", EndCode::QuitRequest, {PageUp}, Outcome::GoesOn, -1},
+        KeyCase{"QuitOtherKeyGoesOn", EndCode::QuitRequest, {"x"}, Outcome::GoesOn, -1},
+        KeyCase{"NewGameEscGoesOn", EndCode::NewGameRequest, {Esc}, Outcome::GoesOn, -1},
+        KeyCase{"NewGameHomeNewGame", EndCode::NewGameRequest, {Home}, Outcome::NewGame, 2},
+        KeyCase{"NewGamePageUpGoesOn", EndCode::NewGameRequest, {PageUp}, Outcome::GoesOn, -1},
         KeyCase{
-            "GameOverOtherKeysKeepWaiting", 0, {"x", Up, Space, Enter, Home}, Outcome::NewGame, 0},
-        KeyCase{"QuitEscQuitsResumable", 1, {Esc}, Outcome::Quits, 1},
-        KeyCase{"QuitHomeGoesOn", 1, {Home}, Outcome::GoesOn, -1},
-        KeyCase{"QuitPageUpGoesOn", 1, {PageUp}, Outcome::GoesOn, -1},
-        KeyCase{"QuitOtherKeyGoesOn", 1, {"x"}, Outcome::GoesOn, -1},
-        KeyCase{"NewGameEscGoesOn", 2, {Esc}, Outcome::GoesOn, -1},
-        KeyCase{"NewGameHomeNewGame", 2, {Home}, Outcome::NewGame, 2},
-        KeyCase{"NewGamePageUpGoesOn", 2, {PageUp}, Outcome::GoesOn, -1},
-        KeyCase{"NewGameOtherKeyGoesOn", 2, {Backspace}, Outcome::GoesOn, -1}),
+            "NewGameOtherKeyGoesOn", EndCode::NewGameRequest, {Backspace}, Outcome::GoesOn, -1}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.Name); });
 
 using EndScreenTest = GameFixture;
@@ -114,7 +118,7 @@ using EndScreenTest = GameFixture;
 TEST_F(EndScreenTest, QuitRequestAtTheWaitActsAsEsc) {
     StartGame();
     HeadlessRequestQuit();
-    EXPECT_THROW(EndScreen(1), ProgramEnd);
+    EXPECT_THROW(EndScreen(EndCode::QuitRequest), ProgramEnd);
     EXPECT_EQ(SavedFlag(), 1);
     EXPECT_EQ(CountLinesStartingWith("   BRAKE:"), 1);
 }
@@ -123,7 +127,7 @@ TEST_F(EndScreenTest, FarewellScreenAndSpeedLine) {
     StartGame();
     G.SecondsPerPosition = 0.0005;
     ScriptKeys({Esc});
-    EXPECT_THROW(EndScreen(1), ProgramEnd);
+    EXPECT_THROW(EndScreen(EndCode::QuitRequest), ProgramEnd);
 
     EXPECT_EQ(TextScreenText(0), "Thank You for playing MORVELIN chess!");
     EXPECT_EQ(TextScreenInk(0), 14);
@@ -143,7 +147,7 @@ TEST_F(EndScreenTest, FarewellScreenAndSpeedLine) {
 TEST_F(EndScreenTest, NoSpeedLineBeforeAnyTimedSearch) {
     StartGame();
     ScriptKeys({Esc});
-    EXPECT_THROW(EndScreen(0), ProgramEnd);
+    EXPECT_THROW(EndScreen(EndCode::GameOver), ProgramEnd);
     const std::vector<std::string> lines = RecordLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("     END:", 0), 0u);
@@ -152,7 +156,7 @@ TEST_F(EndScreenTest, NoSpeedLineBeforeAnyTimedSearch) {
 
 TEST_F(EndScreenTest, FormatMismatchNotice) {
     ScriptKeys({"k"});
-    EXPECT_THROW(EndScreen(3), ProgramEnd);
+    EXPECT_THROW(EndScreen(EndCode::OtherFormat), ProgramEnd);
     EXPECT_FALSE(QuitRequested());
     EXPECT_TRUE(TheScreen.TextMode);
     const std::vector<std::pair<std::string, int>> expected = {
@@ -176,7 +180,7 @@ TEST_F(EndScreenTest, FormatMismatchNotice) {
 TEST_F(EndScreenTest, ErrorScreenShowsTheNumberBetweenBlanks) {
     RunTimeErrorNumber = 61;
     ScriptKeys({"k"});
-    EXPECT_THROW(EndScreen(200), ProgramEnd);
+    EXPECT_THROW(EndScreen(EndCode::RunTimeError), ProgramEnd);
     EXPECT_FALSE(QuitRequested());
     EXPECT_EQ(std::string(TheScreen.TextChars[0], 15), "Error nro: 61  ");
     EXPECT_EQ(TextScreenInk(0), 14);
@@ -197,7 +201,7 @@ TEST_F(EndScreenTest, FailureInTheFarewellIsNotSwallowed) {
     StartGame();
     std::filesystem::create_directory("lastgame.txt");
     ScriptKeys({Esc});
-    EXPECT_THROW(EndScreen(1), RunTimeFailure);
+    EXPECT_THROW(EndScreen(EndCode::QuitRequest), RunTimeFailure);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace HeadlessKeys;
+using namespace KeyText;
 const std::string TitleKey = "t";
 
 using ProgramTest = GameFixture;

@@ -8,9 +8,9 @@
 
 namespace {
 
-using HeadlessKeys::Down;
-using HeadlessKeys::Enter;
-using HeadlessKeys::Up;
+using KeyText::Down;
+using KeyText::Enter;
+using KeyText::Up;
 
 class MoveEntryTest : public PlayFixture {};
 
@@ -47,7 +47,7 @@ TEST_F(MoveEntryTest, EnterOnAWrongFromSquareWaitsForOneKeyAndSelectsNothing) {
     const int16_t squares[][2] = {{5, 3}, {5, 7}, {4, 8}};
     for (const auto& square : squares) {
         SetUpPosition(StartFen, 0);
-        DrawStatusIndicator(2);
+        DrawStatusIndicator(StatusMode::PlayerToMove);
         PutCursor(square[0], square[1]);
         const ScreenCopy before = CopyScreen();
         HeadlessScriptKeys(std::vector<std::string>{Enter, "a"});
@@ -82,7 +82,7 @@ TEST_F(MoveEntryTest, EnterOnAMovablePieceSelectsIt) {
 
 TEST_F(MoveEntryTest, EnterOnTheSelectedSquareShowsDestinationsAndKeepsTheSelection) {
     SetUpPosition(StartFen, 0);
-    DrawStatusIndicator(2);
+    DrawStatusIndicator(StatusMode::PlayerToMove);
     PutCursor(5, 2);
     EnterMove();
     const ScreenCopy selected = CopyScreen();

@@ -166,7 +166,7 @@ TEST_F(TurnFlowTest, GameEndedInsideTheComputersMoveIsNotEndedTwice) {
     SetUpPosition("r6k/5Q2/8/8/8/8/5PPP/7K b - - 0 1", 0);
     PrepareEvaluation();
     G.HistoryCount = HistorySize;
-    HeadlessScriptKeys(std::vector<std::string>{HeadlessKeys::Home});
+    HeadlessScriptKeys(std::vector<std::string>{KeyText::Home});
 
     ComputerTurn();
 

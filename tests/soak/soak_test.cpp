@@ -28,7 +28,7 @@
 
 namespace {
 
-using namespace HeadlessKeys;
+using namespace KeyText;
 
 constexpr double Idle = std::numeric_limits<double>::infinity();
 
