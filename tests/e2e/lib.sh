@@ -91,20 +91,27 @@ start_xvfb() {
 }
 
 # Starts the game in the scratch directory (with the opening book, when the
-# repository has one) and waits for its window. Sound goes nowhere, or, when
-# game_audio_file names a file, into that file as raw 16-bit mono samples at
-# 44100 Hz.
-game_audio_file=
+# repository has one) and waits for its window.
 start_game() {
     mkdir -p "$e2e_game_dir"
     if [[ -f $e2e_repo/data/avaukset.rnd && ! -e $e2e_game_dir/avaukset.rnd ]]; then
         cp "$e2e_repo/data/avaukset.rnd" "$e2e_game_dir/"
     fi
-    local i
+    start_in "$e2e_game_dir" "$e2e_bin"
+}
+
+# Runs a command that ends up as the game's process (the game itself, or
+# commands that exec it) in directory $1 and waits for its window. Sound goes
+# nowhere, or, when game_audio_file names a file, into that file as raw
+# 16-bit mono samples at 44100 Hz.
+game_audio_file=
+start_in() {
+    local dir=$1 i
+    shift
     e2e_run=$((e2e_run + 1))
     local audio=(SDL_AUDIODRIVER=dummy)
     [[ -n $game_audio_file ]] && audio=(SDL_AUDIODRIVER=disk "SDL_DISKAUDIOFILE=$game_audio_file")
-    (cd "$e2e_game_dir" && exec env -u SDL_VIDEODRIVER "${audio[@]}" "$e2e_bin" \
+    (cd "$dir" && exec env -u SDL_VIDEODRIVER "${audio[@]}" "$@" \
         >"$e2e_tmp/game.$e2e_run.out" 2>"$e2e_tmp/game.$e2e_run.err") &
     game_pid=$!
     game_window=

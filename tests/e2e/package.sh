@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The Debian package as a player gets it: built by scripts/package.sh from a
+# clean build directory and unpacked into a throw-away root. Every file lies
+# where the desktop, the manual and the launcher look for it; the desktop
+# entry, the metainfo and the manual page check out with Debian's own tools;
+# lintian finds no errors; and the installed launcher, with HOME pointing at
+# a fresh directory, makes ~/.local/share/morvelin with the book, starts the
+# window there with its command line untouched, and Esc Esc leaves the saved
+# game and the record there.
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh" "$1"
+
+e2e_log "building the package"
+deb=$("$e2e_repo/scripts/package.sh" "$e2e_tmp/build" 2>"$e2e_tmp/package.log") ||
+    fail "scripts/package.sh failed: $(tail -n 30 "$e2e_tmp/package.log")"
+[[ $(basename "$deb") =~ ^morvelin_[0-9][0-9.]*_amd64\.deb$ ]] || fail "the package is called $deb"
+version=$(dpkg-deb -f "$deb" Version)
+[[ $(basename "$deb") == "morvelin_${version}_amd64.deb" ]] || fail "$deb is not of version $version"
+[[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "the package's section is not games"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libsdl2-2.0-0 libpng16-16; do
+    [[ $depends == *"$library "* ]] || fail "Depends lacks $library: $depends"
+done
+
+root=$e2e_tmp/root
+dpkg -x "$deb" "$root"
+
+# Every file of the package, and nothing else: the tools each with their
+# manual page, the build's own tools left out.
+tools=()
+for tool in "$root"/usr/games/morvelin-*; do tools+=("$(basename "$tool")"); done
+for tool in morvelin-perft morvelin-bench; do
+    [[ -x $root/usr/games/$tool ]] || fail "$tool is not installed"
+done
+expected=(
+    usr/games/morvelin
+    usr/lib/games/morvelin/morvelin
+    usr/share/morvelin/avaukset.rnd
+    usr/share/applications/morvelin.desktop
+    usr/share/metainfo/morvelin.metainfo.xml
+    usr/share/man/man6/morvelin.6.gz
+    usr/share/doc/morvelin/README.md
+    usr/share/doc/morvelin/copyright
+    usr/share/doc/morvelin/changelog.gz
+)
+sizes=(16 32 48 64 128 256)
+for size in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/morvelin.png"); done
+for tool in "${tools[@]}"; do expected+=("usr/games/$tool" "usr/share/man/man6/$tool.6.gz"); done
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . ! -type d | sed 's|^\./||' | sort) \
+    >"$e2e_tmp/files.diff" || fail "the package's files differ from the expected ones: $(cat "$e2e_tmp/files.diff")"
+for tool in "${tools[@]}"; do
+    [[ $tool != morvelin-icon && $tool != morvelin-make-book ]] || fail "the build-only $tool is installed"
+    [[ $(readlink "$root/usr/share/man/man6/$tool.6.gz") == morvelin.6.gz ]] ||
+        fail "the manual page of $tool does not lead to morvelin(6)"
+    [[ $(file -b "$root/usr/games/$tool") == ELF*executable* ]] || fail "$tool is not an executable"
+done
+[[ $(file -b "$root/usr/lib/games/morvelin/morvelin") == ELF*executable* ]] ||
+    fail "the window executable is not an executable"
+[[ $(head -c 2 "$root/usr/games/morvelin") == '#!' && -x $root/usr/games/morvelin ]] ||
+    fail "the launcher is not an executable script"
+cmp -s "$root/usr/share/morvelin/avaukset.rnd" "$e2e_repo/data/avaukset.rnd" ||
+    fail "the installed book is not data/avaukset.rnd"
+for size in "${sizes[@]}"; do
+    icon=$root/usr/share/icons/hicolor/${size}x$size/apps/morvelin.png
+    [[ $(identify -format '%m %wx%h' "$icon") == "PNG ${size}x$size" ]] ||
+        fail "the ${size}x$size icon is $(identify -format '%m %wx%h' "$icon")"
+done
+# The icon is the player's knight on its dark-magenta square: the square's
+# fill at the top left, the knight's green in the middle.
+icon_pixel() {
+    convert "$1" -crop "1x1+$2+$3" +repage -alpha off -depth 8 txt:- | grep -oE '#[0-9A-F]{6}' | head -n 1
+}
+icon=$root/usr/share/icons/hicolor/256x256/apps/morvelin.png
+[[ $(icon_pixel "$icon" 40 30) == "$(palette_hex 89)" ]] || fail "the icon's square is not dark magenta"
+shares_colour "$(icon_pixel "$icon" 128 140)" "$(group_hexes 20)" || fail "the icon's knight is not green"
+
+# The desktop entry: valid, in the games menu, starting the installed
+# launcher, with the installed icon.
+entry=$root/usr/share/applications/morvelin.desktop
+desktop-file-validate "$entry" >"$e2e_tmp/desktop.log" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$e2e_tmp/desktop.log")"
+[[ ! -s $e2e_tmp/desktop.log ]] || fail "desktop-file-validate: $(cat "$e2e_tmp/desktop.log")"
+entry_value() { sed -n "s/^$1=//p" "$entry"; }
+[[ $(entry_value Categories) == "Game;BoardGame;" ]] || fail "Categories is $(entry_value Categories)"
+[[ ";$(entry_value Keywords)" == *";chess;"* ]] || fail "Keywords has no chess: $(entry_value Keywords)"
+[[ $(entry_value Icon) == morvelin ]] || fail "Icon is $(entry_value Icon)"
+[[ $(entry_value Exec) == /usr/games/morvelin ]] || fail "Exec is $(entry_value Exec)"
+
+# The metainfo: no errors (a warning stays: the identifier is the plain
+# name, as the game has no domain for a reverse-DNS one).
+metainfo=$root/usr/share/metainfo/morvelin.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$e2e_tmp/appstream.log" 2>&1 || true
+grep -q '^E:' "$e2e_tmp/appstream.log" && fail "appstreamcli validate: $(cat "$e2e_tmp/appstream.log")"
+grep -q 'Validation was successful\|Validation failed: warnings' "$e2e_tmp/appstream.log" ||
+    fail "appstreamcli validate: $(cat "$e2e_tmp/appstream.log")"
+grep -q "<launchable type=\"desktop-id\">morvelin.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch morvelin.desktop"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+
+# The manual page renders without warnings and covers the keys, the files
+# and every installed command.
+page=$root/usr/share/man/man6/morvelin.6.gz
+MANWIDTH=80 man --warnings -l "$page" >"$e2e_tmp/man.txt" 2>"$e2e_tmp/man.err" || fail "man -l failed"
+[[ ! -s $e2e_tmp/man.err ]] || fail "man -l warns: $(cat "$e2e_tmp/man.err")"
+for heading in NAME SYNOPSIS DESCRIPTION KEYS FILES ENVIRONMENT "EXIT STATUS" TOOLS; do
+    grep -q "^$heading\$" "$e2e_tmp/man.txt" || fail "the manual page has no $heading section"
+done
+for text in "~/.local/share/morvelin" avaukset.rnd lastgame.txt tilanne.bin Backspace "Page Up" \
+    morvelin "${tools[@]}"; do
+    grep -qF -- "$text" "$e2e_tmp/man.txt" || fail "the manual page does not mention $text"
+done
+
+# lintian: no errors; what else it says is shown.
+lintian --fail-on error "$deb" >"$e2e_tmp/lintian.log" 2>&1 || fail "lintian: $(cat "$e2e_tmp/lintian.log")"
+grep -E '^[EWI]:' "$e2e_tmp/lintian.log" | sed "s/^/[$e2e_name] lintian: /" || true
+
+# The launcher with HOME at a fresh directory, started from elsewhere: the
+# player's directory with the book, the window, and the game's files there.
+home=$e2e_tmp/home
+elsewhere=$e2e_tmp/elsewhere
+data=$home/.local/share/morvelin
+mkdir -p "$home" "$elsewhere"
+start_xvfb
+start_in "$elsewhere" env -u XDG_DATA_HOME "HOME=$home" "$root/usr/games/morvelin" \
+    'two  words' '*' '$HOME' "it's"
+cmp -s "$data/avaukset.rnd" "$root/usr/share/morvelin/avaukset.rnd" ||
+    fail "the launcher did not copy the book into $data"
+[[ $(stat -c %Y "$data/avaukset.rnd") == $(stat -c %Y "$root/usr/share/morvelin/avaukset.rnd") ]] ||
+    fail "the copied book does not keep the installed book's time"
+wait_for_screen 20 title_visible || fail "the title screen did not appear"
+send_keys space
+wait_for_screen 10 board_visible || fail "the board did not appear"
+dimmed() { [[ $(square_fill "$1" 1 3) == "$(palette_hex "$(square_fill_entry 1 3)" 2)" ]]; }
+send_keys Escape
+wait_for_screen 5 dimmed || fail "Esc did not bring the quit question (dimmed board)"
+send_final_keys Escape
+wait_game_exit 30
+((game_status == 0)) || fail "Esc Esc ended the game with status $game_status"
+[[ -s $data/tilanne.bin ]] || fail "no tilanne.bin in $data"
+[[ -s $data/lastgame.txt ]] || fail "no lastgame.txt in $data"
+[[ -z $(ls -A "$elsewhere") ]] || fail "the game wrote into the directory it was started from"
+record_line() { sed -n "$1p" "$data/lastgame.txt" | tr -d '\r'; }
+[[ $(record_line 2) == " VERSION:     v:$version" ]] || fail "the record's version is not the package's"
+[[ $(record_line 3) == "   PARAM:     TWO  WORDS * \$HOME IT'S" ]] ||
+    fail "the command line did not arrive untouched: '$(record_line 3)'"
+grep -q '^   BRAKE:' "$data/lastgame.txt" || fail "the record has no brake line"
+
+# Where the launcher keeps the files, and when it renews the book. Without a
+# display the game ends at once (status 1); the launcher's work is done by then.
+run_launcher() { env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$root/usr/games/morvelin" >/dev/null 2>&1 || true; }
+xdg=$e2e_tmp/xdg
+run_launcher "HOME=$home" "XDG_DATA_HOME=$xdg"
+cmp -s "$xdg/morvelin/avaukset.rnd" "$root/usr/share/morvelin/avaukset.rnd" ||
+    fail "the launcher did not use XDG_DATA_HOME"
+other_home=$e2e_tmp/other-home
+mkdir -p "$other_home"
+(cd "$e2e_tmp" && run_launcher "HOME=$other_home" XDG_DATA_HOME=relative)
+[[ ! -e $e2e_tmp/relative && -f $other_home/.local/share/morvelin/avaukset.rnd ]] ||
+    fail "a relative XDG_DATA_HOME was not ignored"
+# A book of the player's, newer than the installed one, stays; a newer
+# installed one replaces it.
+echo "the player's own" >"$data/avaukset.rnd"
+run_launcher "HOME=$home"
+[[ $(cat "$data/avaukset.rnd") == "the player's own" ]] || fail "a newer book of the player's was replaced"
+touch -d "@$(($(stat -c %Y "$root/usr/share/morvelin/avaukset.rnd") - 60))" "$data/avaukset.rnd"
+run_launcher "HOME=$home"
+cmp -s "$data/avaukset.rnd" "$root/usr/share/morvelin/avaukset.rnd" ||
+    fail "a newer installed book did not replace the older copy"
+[[ -s $data/tilanne.bin && -s $data/lastgame.txt ]] || fail "renewing the book touched the game's files"
+[[ -z $(find "$data" -name '.avaukset.rnd.*') ]] || fail "the launcher left a partial copy behind"
+(cd "$e2e_tmp" && env -u DISPLAY -u HOME -u XDG_DATA_HOME "$root/usr/games/morvelin" >/dev/null 2>"$e2e_tmp/nohome.err") &&
+    fail "the launcher started without HOME"
+grep -q 'HOME' "$e2e_tmp/nohome.err" || fail "no message without HOME: $(cat "$e2e_tmp/nohome.err")"
+e2e_log "passed"
