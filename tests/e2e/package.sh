@@ -24,6 +24,9 @@ done
 
 root=$e2e_tmp/root
 dpkg -x "$deb" "$root"
+dpkg-deb -e "$deb" "$e2e_tmp/control"
+(cd "$root" && md5sum -c --quiet "$e2e_tmp/control/md5sums") >"$e2e_tmp/md5.log" 2>&1 ||
+    fail "the package's md5sums do not match its files: $(cat "$e2e_tmp/md5.log")"
 
 # Every file of the package, and nothing else: the tools each with their
 # manual page, the build's own tools left out.
@@ -110,9 +113,10 @@ for text in "~/.local/share/morvelin" avaukset.rnd lastgame.txt tilanne.bin Back
     grep -qF -- "$text" "$e2e_tmp/man.txt" || fail "the manual page does not mention $text"
 done
 
-# lintian: no errors; what else it says is shown.
-lintian --fail-on error "$deb" >"$e2e_tmp/lintian.log" 2>&1 || fail "lintian: $(cat "$e2e_tmp/lintian.log")"
-grep -E '^[EWI]:' "$e2e_tmp/lintian.log" | sed "s/^/[$e2e_name] lintian: /" || true
+# lintian: no errors; whatever else it says, down to its pedantic notes, is shown.
+lintian --fail-on error --pedantic --display-info "$deb" >"$e2e_tmp/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$e2e_tmp/lintian.log")"
+grep -E '^[EWIP]:' "$e2e_tmp/lintian.log" | sed "s/^/[$e2e_name] lintian: /" || true
 
 # The launcher with HOME at a fresh directory, started from elsewhere: the
 # player's directory with the book, the window, and the game's files there.
