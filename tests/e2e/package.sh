@@ -108,6 +108,7 @@ MANWIDTH=80 man --warnings -l "$page" >"$e2e_tmp/man.txt" 2>"$e2e_tmp/man.err" |
 for heading in NAME SYNOPSIS DESCRIPTION KEYS FILES ENVIRONMENT "EXIT STATUS" TOOLS; do
     grep -q "^$heading\$" "$e2e_tmp/man.txt" || fail "the manual page has no $heading section"
 done
+# shellcheck disable=SC2088 # the page's own text, not a path to expand
 for text in "~/.local/share/morvelin" avaukset.rnd lastgame.txt tilanne.bin Backspace "Page Up" \
     morvelin "${tools[@]}"; do
     grep -qF -- "$text" "$e2e_tmp/man.txt" || fail "the manual page does not mention $text"
@@ -125,6 +126,7 @@ elsewhere=$e2e_tmp/elsewhere
 data=$home/.local/share/morvelin
 mkdir -p "$home" "$elsewhere"
 start_xvfb
+# shellcheck disable=SC2016 # the launcher must pass $HOME on as it stands
 start_in "$elsewhere" env -u XDG_DATA_HOME "HOME=$home" "$root/usr/games/morvelin" \
     'two  words' '*' '$HOME' "it's"
 cmp -s "$data/avaukset.rnd" "$root/usr/share/morvelin/avaukset.rnd" ||
