@@ -53,7 +53,6 @@ install(FILES "${CMAKE_SOURCE_DIR}/data/avaukset.rnd" DESTINATION "${MORVELIN_IN
 
 # The icon is the player's knight on its board square, drawn by the game's
 # own display code at every size the desktop looks for.
-target_link_libraries(morvelin-icon PRIVATE PNG::PNG)
 set(MORVELIN_ICON_FILES)
 foreach(size 16 32 48 64 128 256)
   set(icon_dir "${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps")

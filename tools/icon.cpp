@@ -11,16 +11,13 @@
 // with half a unit of transparency left and right. Each icon pixel is the
 // area-weighted mean of the frame pixels it covers, so small sizes are
 // smoothed and large ones keep the frame's pixels as soft-edged blocks.
-#include <png.h>
-
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "display/screen.h"
+#include "platform/headless.h"
 #include "rules/board.h"
 
 namespace {
@@ -94,33 +91,6 @@ std::vector<uint8_t> ScaleSquare(int size) {
     return rgba;
 }
 
-void PngError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void PngWarning(png_structp, png_const_charp) {}
-
-// libpng reports errors by longjmp: nothing with a destructor lives between
-// setjmp and the jump.
-bool WriteRgbaPng(std::FILE* file, const uint8_t* rgba, int size) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < size; ++y)
-        png_write_row(png, rgba + static_cast<size_t>(y) * size * 4);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,16 +102,10 @@ int main(int argc, char** argv) {
     }
     DrawIconSquare();
     const std::vector<uint8_t> rgba = ScaleSquare(static_cast<int>(size));
-    const std::string path = argv[2];
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::perror(path.c_str());
-        return 1;
-    }
-    const bool written = WriteRgbaPng(file, rgba.data(), static_cast<int>(size));
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "morvelin-icon: cannot write %s\n", path.c_str());
-        std::remove(path.c_str());
+    if (!HeadlessWriteRgbaPng(argv[2], rgba.data(), static_cast<int>(size),
+                              static_cast<int>(size))) {
+        std::fprintf(stderr, "morvelin-icon: cannot write %s\n", argv[2]);
+        std::remove(argv[2]);
         return 1;
     }
     return 0;

@@ -44,6 +44,9 @@ int HeadlessPresentCount();
 // Writes an 8-bit palette PNG of the given indexed frame.
 bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width, int height,
                       const uint8_t (*palette)[3]);
+// Writes an RGBA PNG: four bytes (red, green, blue, alpha) per pixel, rows
+// from the top.
+bool HeadlessWriteRgbaPng(const std::string& path, const uint8_t* rgba, int width, int height);
 // Reads a PNG written by HeadlessWritePng back into indexes and palette
 // (red, green, blue per entry, 0..63 again). False for anything else.
 bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height,

@@ -87,7 +87,9 @@ void PngError(png_structp png, png_const_charp) {
 void PngWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp, so the parts that may jump keep no
-// objects with destructors between setjmp and the jump.
+// objects with destructors between setjmp and the jump. With colours, the
+// pixels are indexes into them; without, four bytes of red, green, blue and
+// alpha each.
 bool WritePngFile(std::FILE* file, const uint8_t* pixels, int width, int height,
                   const png_color* colours) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -99,16 +101,26 @@ bool WritePngFile(std::FILE* file, const uint8_t* pixels, int width, int height,
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, 256);
+                 colours != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colours != nullptr) png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
+    const size_t rowBytes = static_cast<size_t>(width) * (colours != nullptr ? 1 : 4);
     for (int y = 0; y < height; ++y) {
-        png_write_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width));
+        png_write_row(png, pixels + static_cast<size_t>(y) * rowBytes);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+bool WritePngPath(const std::string& path, const uint8_t* pixels, int width, int height,
+                  const png_color* colours) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = WritePngFile(file, pixels, width, height, colours);
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
 }
 
 bool ReadPngFile(std::FILE* file, std::vector<uint8_t>& pixels, int& width, int& height,
@@ -302,11 +314,12 @@ bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width,
     for (int i = 0; i < 256; ++i) {
         colours[i] = {To8Bit(palette[i][0]), To8Bit(palette[i][1]), To8Bit(palette[i][2])};
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = WritePngFile(file, pixels, width, height, colours);
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return WritePngPath(path, pixels, width, height, colours);
+}
+
+bool HeadlessWriteRgbaPng(const std::string& path, const uint8_t* rgba, int width, int height) {
+    if (rgba == nullptr || width <= 0 || height <= 0) return false;
+    return WritePngPath(path, rgba, width, height, nullptr);
 }
 
 bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height,
