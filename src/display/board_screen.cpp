@@ -211,3 +211,12 @@ void ShowCursorSquare() {
     LocateText(5, 1);
     DrawShadedText(label, 70, 70);
 }
+
+int16_t NeutralTextColour() {
+    int16_t base = 0;
+    do {
+        base += 20;
+        if (base > 120) base = 0;
+    } while (base == G.ComputerColourBase || base == G.PlayerColourBase);
+    return base + 14;
+}

@@ -42,6 +42,14 @@ constexpr float UnlimitedAllowance = 32000.0f;
 
 } // namespace
 
+void ResetClocks() {
+    G.PlayerClock = 0;
+    G.ComputerClock = 0;
+    G.ClockStart = TimeOfDay();
+    G.ShownTime.clear();
+    UpdateClockDisplay();
+}
+
 float ClockDifference() {
     if (G.SolveCounter > 0) return UnlimitedAllowance;
     return G.PlayerClock - G.ComputerClock;

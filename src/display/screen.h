@@ -127,6 +127,8 @@ enum class StatusMode : int16_t {
 void DrawStatusIndicator(StatusMode mode);
 void ShowCursorSquare();
 int16_t SelectedPieceBase(int16_t ownBase); // the third colour group
+// The colour of comment texts: shade 14 of the first group neither side uses.
+int16_t NeutralTextColour();
 
 void DrawPawn(int16_t col, int16_t row, int16_t c);
 void DrawKnight(int16_t col, int16_t row, int16_t c);
@@ -139,6 +141,8 @@ void DrawShadedText(const std::string& text, int16_t fromColour, int16_t toColou
 void ShadeCell(int x1, int y1, int x2, int y2, int c);
 
 // --- Clock display, gauges, capture effect ---
+// Both thinking-time clocks start again from now.
+void ResetClocks();
 void UpdateClockDisplay();
 float ClockDifference();
 void DrawLevelBar(int16_t v);

@@ -11,7 +11,12 @@ constexpr int16_t NoMoveScore = -16000;  // a best score before any move was exa
 constexpr int16_t ScoreBound = 32000;    // the widest bound a reply search is given
 
 // Move selection (the root of the search, time control, statistics).
-void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);
+enum class MoveChoice {
+    Chosen,   // the four outputs hold the computer's move
+    NoMove,   // a new game was already requested; nothing was chosen
+    GameOver, // the computer has no legal move, or the position history is full
+};
+MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);
 
 // Search nodes below the root. score is written; depth holds its entry value
 // again on return; first is the first free MoveStack entry.

@@ -12,7 +12,6 @@
 #include "engine/trial_move.h"
 #include "files/files.h"
 #include "rules/board.h"
-#include "shell/game_loop.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "engine/trial_move.h"
 #include "files/files.h"
 #include "rules/board.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -111,7 +110,7 @@ void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
     }
 }
 
-void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
+MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
     // 1. Keys pressed before the computer starts thinking do not count. Once
     // a quit is requested a key is waiting for ever; the search's first poll
     // then stops it.
@@ -123,14 +122,14 @@ void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int1
     fromCol = fromRow = toCol = toRow = 0;
 
     // 2. to 4. Nothing to choose, the book, the mate solver.
-    if (G.NewGameRequested == 1) return;
+    if (G.NewGameRequested == 1) return MoveChoice::NoMove;
     BookMove(fromCol, fromRow, toCol, toRow);
-    if (AllPositive(fromCol, fromRow, toCol, toRow)) return;
+    if (AllPositive(fromCol, fromRow, toCol, toRow)) return MoveChoice::Chosen;
     MateSolver(fromCol, fromRow, toCol, toRow);
     DrawLevelBar(0);
     if (AllPositive(fromCol, fromRow, toCol, toRow)) {
         G.MoveScore = MateScore;
-        return;
+        return MoveChoice::Chosen;
     }
     // A book answer with a non-positive coordinate is no move; do not let it
     // leak out through the game-over return below.
@@ -142,11 +141,7 @@ void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int1
     G.InterruptFlag = 0;
     int16_t end = 1;
     GenerateComputerMoves(end);
-    if (end == 1) {
-        EndScreen(EndCode::GameOver);
-        return;
-    }
-    FilterRepetitions(end);
+    if (end == 1 || !FilterRepetitions(end)) return MoveChoice::GameOver;
     const int16_t n = static_cast<int16_t>(end - 1);
     // A found mate is being played out only while the solver keeps finding
     // its next move. When it did not (the mating material was given up, or
@@ -210,4 +205,5 @@ void ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int1
     toRow = move.ToRow;
     G.ShownTime.clear();
     DrawLevelBar(0);
+    return MoveChoice::Chosen;
 }

@@ -41,9 +41,12 @@ std::string DoubleNumberText(double value);
 constexpr int16_t GameOverFlag = 0;
 constexpr int16_t ResumableGameFlag = 1;
 void SaveGame(int16_t flag);
-// True when a saved position was taken (a file written with flag 1 that
-// passed every check); otherwise at most the colours were.
-bool LoadSavedGame();
+enum class SavedGameLoad {
+    PositionTaken, // a file written with ResumableGameFlag that passed every check
+    NothingTaken,  // no game to resume: at most the colours were taken
+    OtherFormat,   // a file of another format, now deleted; the program ends
+};
+SavedGameLoad LoadSavedGame();
 int16_t FormatNumberOf(const std::string& modeText);
 
 // --- File access (current directory) ---

@@ -9,7 +9,6 @@
 
 #include "files/files.h"
 #include "rules/board.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -294,20 +293,19 @@ void SaveGame(int16_t flag) {
     ReplaceFile(SavedGamePath, bytes);
 }
 
-bool LoadSavedGame() {
+SavedGameLoad LoadSavedGame() {
     FileLengthCreating(SavedGamePath);
     std::vector<uint8_t> bytes;
     if (!ReadFilePrefix(SavedGamePath, ReadLimit, bytes) || bytes.size() < FixedPartBytes)
-        return false;
+        return SavedGameLoad::NothingTaken;
 
     StoredGame stored{};
     ReadFixedPart(bytes, stored);
     if (stored.FormatNumber != FormatNumberOf(G.ModeText)) {
         DeleteFileIfPresent(SavedGamePath);
-        EndScreen(EndCode::OtherFormat);
-        return false;
+        return SavedGameLoad::OtherFormat;
     }
-    if (!ColourBasesUsable(stored)) return false;
+    if (!ColourBasesUsable(stored)) return SavedGameLoad::NothingTaken;
 
     if (stored.Flag != ResumableGameFlag) {
         G.PlayerIsBlack = stored.PlayerIsBlack;
@@ -320,16 +318,16 @@ bool LoadSavedGame() {
             G.PlayerIsBlack = 0;
             std::swap(G.PlayerColourBase, G.ComputerColourBase);
         }
-        return false;
+        return SavedGameLoad::NothingTaken;
     }
 
-    if (!PositionUsable(stored)) return false;
+    if (!PositionUsable(stored)) return SavedGameLoad::NothingTaken;
     const int16_t sideBefore = G.SideToMove;
     if (const int16_t recorded = SideRecordedInHistory(stored, bytes); recorded != 0)
         G.SideToMove = recorded;
     if (!SideToMoveSettled(stored)) {
         G.SideToMove = sideBefore;
-        return false;
+        return SavedGameLoad::NothingTaken;
     }
 
     G.PlayerIsBlack = stored.PlayerIsBlack;
@@ -358,7 +356,7 @@ bool LoadSavedGame() {
         for (int word = 0; word < HistoryWords; ++word) {
             if (at + 2 > bytes.size()) {
                 G.HistoryCount = 0;
-                return true;
+                return SavedGameLoad::PositionTaken;
             }
             G.PositionHistory[entry][word] = WordAt(bytes, at);
             at += 2;
@@ -375,5 +373,5 @@ bool LoadSavedGame() {
         if (square && G.MoveText.size() < MoveTextLimit) G.MoveText += static_cast<char>(code);
     }
     if (G.SolveCounter >= SolveModeCounter) G.ModeText = SolveModeText;
-    return true;
+    return SavedGameLoad::PositionTaken;
 }

@@ -200,9 +200,14 @@ struct MoveUndo {
 void MakeMove(const Move& move, MoveUndo& undo, int16_t promotionPiece = Queen);
 void UnmakeMove(const MoveUndo& undo);
 void PackPosition(int16_t words[HistoryWords]);
-void RecordPosition();
+// Appends the current position to PositionHistory. False when the history
+// is full: nothing is stored, and the game is over.
+bool RecordPosition();
 int16_t PositionRepeats(int16_t& entry);
-void FilterRepetitions(int16_t& index);
+// Removes from the computer's moves 1 .. index - 1 those that would repeat a
+// position a third time. False when the history is full, so that no trial
+// position can be recorded: the list is untouched and the game is over.
+bool FilterRepetitions(int16_t& index);
 
 // Counts the move sequences of the given depth from the current position
 // for the side given by SideToMove (a promotion counts once, as it is

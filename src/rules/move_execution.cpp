@@ -5,7 +5,6 @@
 
 #include "rules/board.h"
 #include "rules/board_index.h"
-#include "shell/game_loop.h"
 
 using namespace board_index;
 
@@ -137,15 +136,11 @@ void PackPosition(int16_t words[HistoryWords]) {
                                      CastleRightOf(-1, 1));
 }
 
-void RecordPosition() {
-    if (G.HistoryCount >= HistorySize) {
-        EndScreen(EndCode::GameOver);
-        // The game-end routine came back (a new game or the board setup was
-        // chosen): the table is full, so nothing more is stored.
-        if (G.HistoryCount >= HistorySize) return;
-    }
+bool RecordPosition() {
+    if (G.HistoryCount >= HistorySize) return false;
     G.HistoryCount = static_cast<int16_t>(G.HistoryCount + 1);
     PackPosition(G.PositionHistory[G.HistoryCount]);
+    return true;
 }
 
 int16_t PositionRepeats(int16_t& entry) {
@@ -158,17 +153,13 @@ int16_t PositionRepeats(int16_t& entry) {
                : 0;
 }
 
-void FilterRepetitions(int16_t& index) {
-    if (G.MaterialBalance > 300 || G.HistoryCount < 3) return;
+bool FilterRepetitions(int16_t& index) {
+    if (G.MaterialBalance > 300 || G.HistoryCount < 3) return true;
+    // A full history leaves no entry for the trial recording: the game is
+    // over, and that is decided here on the real position.
+    if (index >= 3 && G.HistoryCount >= HistorySize) return false;
     const int last = index - 1;
     for (int i = 1; i <= last && i <= index - 1 && index >= 3; ++i) {
-        // A full history ends the game here, on the real position, rather
-        // than from inside the trial move, which would leave the trial on
-        // the board while the game is saved.
-        if (G.HistoryCount >= HistorySize) {
-            EndScreen(EndCode::GameOver);
-            return;
-        }
         int16_t* const cells = Cells();
         const int markCell = Index(G.ComputerMarkCol, 6);
         const bool markRemoved =
@@ -200,4 +191,5 @@ void FilterRepetitions(int16_t& index) {
         UnmakeMove(undo);
         if (markRemoved) cells[markCell] = -EnPassantMark;
     }
+    return true;
 }

@@ -9,7 +9,6 @@
 #include "platform/keys.h"
 #include "rules/board.h"
 #include "setup/setup.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -177,10 +176,15 @@ void AskMateDepthAndStart() {
 // pressed, and the edited board must never be kept as if it were the game.
 GameState EntryState;
 
-void LeaveWithSavedGame() {
-    if (!LoadSavedGame()) G = EntryState;
+// False when the saved game turned out to be of another format: the program
+// ends on its notice, so nothing more is changed.
+bool LeaveWithSavedGame() {
+    const SavedGameLoad load = LoadSavedGame();
+    if (load == SavedGameLoad::OtherFormat) return false;
+    if (load != SavedGameLoad::PositionTaken) G = EntryState;
     G.ModeText = NormalModeText;
     G.SolveCounter = 0;
+    return true;
 }
 
 } // namespace
@@ -260,7 +264,7 @@ int16_t ValidateSetup() {
     return 1;
 }
 
-void BoardSetupEditor() {
+bool BoardSetupEditor() {
     EntryState = G;
     DiscardKeys();
     // Squares show the cursor and the selection only while the player is to
@@ -288,10 +292,11 @@ void BoardSetupEditor() {
             PlacePalette();
         } else if (key == KeyText::Esc) {
             G.SideToMove = sideToMove;
-            LeaveWithSavedGame();
+            if (!LeaveWithSavedGame()) return false;
             break;
         }
     }
     RestoreBorder();
     ClearScreen();
+    return true;
 }

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-void BoardSetupEditor();
+// False when Esc went back to a saved game of another format (deleted by
+// now); the program then ends.
+bool BoardSetupEditor();
 int16_t ValidateSetup();
 void RestoreBorder();
 void PlacePalette();

@@ -130,14 +130,6 @@ void FullReset() {
     G = GameState{};
 }
 
-void ResetClocks() {
-    G.PlayerClock = 0;
-    G.ComputerClock = 0;
-    G.ClockStart = TimeOfDay();
-    G.ShownTime.clear();
-    UpdateClockDisplay();
-}
-
 void GameLoop() {
     do {
         std::string key = KeyNoWait();
@@ -153,7 +145,7 @@ void GameLoop() {
 void SetupSequence() {
     SaveGame(ResumableGameFlag);
     WriteSetupLine();
-    BoardSetupEditor();
+    if (!BoardSetupEditor()) EndScreen(EndCode::OtherFormat);
 
     G.CursorCol = 5;
     G.CursorRow = 4;

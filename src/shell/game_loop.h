@@ -15,7 +15,6 @@ int RunProgram(int argc, char** argv);
 
 // Main loop.
 void FullReset();
-void ResetClocks();
 void GameLoop();
 void SetupSequence();
 
@@ -30,7 +29,6 @@ void DrawTitleScreen();
 void ComputerTurn();
 void SwapSides();
 void ShowLatestMove();
-int16_t NeutralTextColour();
 // Shared by both sides' moves: 1 when a move of the piece mover onto a cell
 // holding target takes something (a piece, or the pawn behind an en-passant
 // mark when a pawn moves onto it); the rook of a castling king that went

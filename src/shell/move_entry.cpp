@@ -304,5 +304,5 @@ int16_t ChoosePromotion() {
 void FinishMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow) {
     DrawSquare(fromCol, fromRow);
     DrawSquare(toCol, toRow);
-    RecordPosition();
+    if (!RecordPosition()) EndScreen(EndCode::GameOver);
 }

@@ -93,7 +93,7 @@ void NewGameSetup(int16_t first) {
     CastleRightOf(-1, 1) = 1;
     PlaceInitialPosition();
 
-    LoadSavedGame();
+    if (LoadSavedGame() == SavedGameLoad::OtherFormat) EndScreen(EndCode::OtherFormat);
 
     for (int16_t col = 1; col <= 8; ++col) {
         for (int16_t row = 1; row <= 8; ++row)

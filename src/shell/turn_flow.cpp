@@ -37,8 +37,12 @@ void ComputerTurn() {
     }
 
     int16_t fc = 0, fr = 0, tc = 0, tr = 0;
-    ChooseComputerMove(fc, fr, tc, tr);
-    if (!IsOnBoard(fc, fr) || !IsOnBoard(tc, tr)) return;
+    const MoveChoice choice = ChooseComputerMove(fc, fr, tc, tr);
+    if (choice == MoveChoice::GameOver) {
+        EndScreen(EndCode::GameOver);
+        return;
+    }
+    if (choice != MoveChoice::Chosen || !IsOnBoard(fc, fr) || !IsOnBoard(tc, tr)) return;
 
     Tone(800, 0.1f);
     G.LastComputerMove[0] = fc;
@@ -180,13 +184,4 @@ void ShowLatestMove() {
         DrawSquare(tc, tr);
     }
     DiscardKeys();
-}
-
-int16_t NeutralTextColour() {
-    int16_t base = 0;
-    do {
-        base += 20;
-        if (base > 120) base = 0;
-    } while (base == G.ComputerColourBase || base == G.PlayerColourBase);
-    return base + 14;
 }

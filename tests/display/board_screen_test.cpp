@@ -1,5 +1,5 @@
 // Palette, squares, selection colours, panels, status lamps and figures of
-// the board screen.
+// the board screen, and the colour of comment texts.
 #include <set>
 
 #include "display_fixture.h"
@@ -380,6 +380,19 @@ TEST_F(DisplayTest, CursorSquareLabelNamesTheSquareAsThePlayerSeesIt) {
         ShowCursorSquare();
         EXPECT_EQ(TextRowPixels(5), expected) << c.Label;
         EXPECT_EQ(TextCursorRow(), 6);
+    }
+}
+
+TEST_F(DisplayTest, NeutralTextColourSkipsBothSidesGroups) {
+    struct Case {
+        int16_t Player, Computer, Expected;
+    };
+    const Case cases[] = {{20, 0, 54}, {20, 40, 74},   {40, 60, 34}, {120, 20, 54},
+                          {0, 20, 54}, {100, 120, 34}, {40, 20, 74}};
+    for (const Case& c : cases) {
+        G.PlayerColourBase = c.Player;
+        G.ComputerColourBase = c.Computer;
+        EXPECT_EQ(NeutralTextColour(), c.Expected) << c.Player << " " << c.Computer;
     }
 }
 

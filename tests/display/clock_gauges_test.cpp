@@ -258,4 +258,17 @@ TEST_F(DissolveTest, AQuitRequestEndsTheEffect) {
     EXPECT_LT(TimeOfDay() - start, 0.1f);
 }
 
+TEST_F(ClockTest, ResetClocksStartsBothClocksAgain) {
+    G.PlayerClock = 12.5f;
+    G.ComputerClock = 3;
+    G.ShownTime = "10:00";
+    HeadlessAdvanceClock(60);
+    const float before = TimeOfDay();
+    ResetClocks();
+    EXPECT_EQ(G.PlayerClock, 0);
+    EXPECT_EQ(G.ComputerClock, 0);
+    EXPECT_GE(G.ClockStart, before);
+    EXPECT_LT(G.ClockStart, before + 1);
+}
+
 } // namespace

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "files_fixture.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -206,19 +205,17 @@ TEST_F(SavedGameTest, FormatNumberComesFromTheLastThreeCharacters) {
     EXPECT_EQ(FormatNumberOf(""), 0);
 }
 
-TEST_F(SavedGameTest, OtherFormatIsDeletedAndEndsTheProgramWithTheVersionNotice) {
+// The notice and the end of the program that follow are the shell's.
+TEST_F(SavedGameTest, OtherFormatIsDeletedAndReported) {
     SaveGame(1);
     std::vector<uint8_t> b = Bytes();
     SetWord(b, 8, 67);
     Write(b);
-    HeadlessScriptKeys(std::vector<std::string>{" "});
-    EXPECT_THROW(LoadSavedGame(), ProgramEnd);
+    SetUpPosition(StartFen, 0);
+    const GameState fresh = G;
+    EXPECT_EQ(LoadSavedGame(), SavedGameLoad::OtherFormat);
     EXPECT_FALSE(std::filesystem::exists("tilanne.bin"));
-    bool notice = false;
-    for (int row = 0; row < TextScreenRows; ++row)
-        notice |= std::string(TheScreen.TextChars[row], TextScreenColumns)
-                      .find("This is newer version of MORVELIN") != std::string::npos;
-    EXPECT_TRUE(notice);
+    ExpectSameGame(G, fresh);
 }
 
 TEST_F(SavedGameTest, ShortOrMissingFileChangesNothing) {
@@ -421,7 +418,7 @@ TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMove) {
     RecordPosition();
     SaveGame(1);
     SetUpPosition(StartFen, 0);
-    ASSERT_TRUE(LoadSavedGame());
+    ASSERT_EQ(LoadSavedGame(), SavedGameLoad::PositionTaken);
     EXPECT_EQ(G.SideToMove, -1);
     EXPECT_EQ(Cell(5, 3), EnPassantMark);
 
@@ -434,7 +431,7 @@ TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMove) {
     Cell(1, 3) = Pawn;
     SaveGame(1);
     SetUpPosition(StartFen, 0);
-    ASSERT_TRUE(LoadSavedGame());
+    ASSERT_EQ(LoadSavedGame(), SavedGameLoad::PositionTaken);
     EXPECT_EQ(G.SideToMove, 1);
 }
 

@@ -5,7 +5,6 @@
 
 #include "files/files.h"
 #include "fuzz_support.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -52,10 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzDirectory directory;
     FuzzNewGame(StartFen, 0);
     FuzzWriteFile("tilanne.bin", data, size);
-    try {
-        LoadSavedGame();
-    } catch (const ProgramEnd&) {
-        // Another format: the file is deleted and the program would end.
+    if (LoadSavedGame() == SavedGameLoad::OtherFormat) {
+        // The program would end with the notice.
         FuzzCheck(!std::filesystem::exists("tilanne.bin"), "a file of another format is deleted");
         return 0;
     }

@@ -1,55 +1,44 @@
-// A full position history ends the game through the game-end screen, and
-// nothing is ever stored past its last entry.
-#include "support/play_fixture.h"
+// A full position history: nothing is ever stored past its last entry, and
+// both the recording and the repetition filter report it instead.
+#include "rules_fixture.h"
 
 namespace {
 
-using namespace KeyText;
-
-class HistoryLimit : public PlayFixture {
+class HistoryLimit : public testing::Test {
   protected:
     // A game whose history holds its last possible entry.
-    void FillHistory() {
-        SetUpPosition(StartFen, 0);
+    void SetUp() override {
+        LoadFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0);
         for (int i = 0; i < HistorySize; ++i)
-            RecordPosition();
+            ASSERT_TRUE(RecordPosition());
         ASSERT_EQ(G.HistoryCount, HistorySize);
         G.PositionHistory[HistorySize][0] = 1234;
     }
 };
 
-TEST_F(HistoryLimit, GameOverScreenEndsTheProgram) {
-    FillHistory();
-    HeadlessScriptKeys(std::vector<std::string>{Esc});
-    EXPECT_THROW(RecordPosition(), ProgramEnd);
+TEST_F(HistoryLimit, RecordingReportsTheFullHistoryAndStoresNothing) {
+    EXPECT_FALSE(RecordPosition());
     EXPECT_EQ(G.HistoryCount, HistorySize);
     EXPECT_EQ(G.PositionHistory[HistorySize][0], 1234);
 }
 
-TEST_F(HistoryLimit, NothingIsStoredWhenTheScreenComesBack) {
-    FillHistory();
-    // Home at the game-over screen asks for a new game: the screen returns.
-    HeadlessScriptKeys(std::vector<std::string>{Home});
-    RecordPosition();
-    EXPECT_EQ(G.NewGameRequested, 1);
-    EXPECT_EQ(G.HistoryCount, HistorySize);
-    EXPECT_EQ(G.PositionHistory[HistorySize][0], 1234);
-}
-
-TEST_F(HistoryLimit, RepetitionFilterEndsTheGameOnTheRealPosition) {
-    FillHistory();
+TEST_F(HistoryLimit, RepetitionFilterReportsTheFullHistoryOnTheRealPosition) {
     G.SideToMove = -1;
     int16_t next = 1;
     GenerateComputerMoves(next);
-    const BoardCopy board = CopyBoard();
-    HeadlessScriptKeys(std::vector<std::string>{Home});
+    const Position before = G;
     int16_t index = next;
-    FilterRepetitions(index);
-    EXPECT_EQ(G.NewGameRequested, 1);
+    EXPECT_FALSE(FilterRepetitions(index));
     EXPECT_EQ(index, next);
-    EXPECT_EQ(CopyBoard(), board);
-    EXPECT_EQ(G.SideToMove, -1);
-    EXPECT_EQ(G.HistoryCount, HistorySize);
+    EXPECT_TRUE(static_cast<const Position&>(G) == before);
+}
+
+TEST_F(HistoryLimit, WithOneMoveLeftTheFilterHasNothingToDecide) {
+    G.SideToMove = -1;
+    int16_t index = 2; // one candidate
+    G.MoveStack[1] = Move{2, 8, 3, 6};
+    EXPECT_TRUE(FilterRepetitions(index));
+    EXPECT_EQ(index, 2);
 }
 
 } // namespace

@@ -272,13 +272,13 @@ TEST_F(EditorTest, CursorShowsAlsoWhenTheComputerWasToMove) {
     // screen.
     G.SideToMove = -1;
     SaveGame(1);
-    // A saved game of another format makes Esc end the program on the text
-    // screen, which leaves the editor's board as it was drawn.
+    // A saved game of another format makes Esc leave the editor at once for
+    // the program's end, which leaves the editor's board as it was drawn.
     std::string bytes = FileText("tilanne.bin");
     bytes[8] = 67;
     WriteFile("tilanne.bin", bytes);
     ScriptKeys({Right, Esc, Enter});
-    EXPECT_THROW(BoardSetupEditor(), ProgramEnd);
+    EXPECT_FALSE(BoardSetupEditor());
     // The cursor went from (5, 3) to the empty square (6, 3), light with the
     // highlight 69 + 4; the square it left is back to plain 89.
     EXPECT_EQ(ReadPixel(29 * 6 + 15 + 3, 200 - 25 * 3 + 3), 73);

@@ -327,17 +327,4 @@ TEST_F(GameLoopTest, ArrowsMoveTheCursor) {
     EXPECT_EQ(G.CursorRow, 4);
 }
 
-TEST_F(GameLoopTest, ResetClocksStartsBothClocksAgain) {
-    G.PlayerClock = 12.5f;
-    G.ComputerClock = 3;
-    G.ShownTime = "10:00";
-    HeadlessAdvanceClock(60);
-    const float before = TimeOfDay();
-    ResetClocks();
-    EXPECT_EQ(G.PlayerClock, 0);
-    EXPECT_EQ(G.ComputerClock, 0);
-    EXPECT_GE(G.ClockStart, before);
-    EXPECT_LT(G.ClockStart, before + 1);
-}
-
 } // namespace

@@ -1,6 +1,5 @@
 // The flow of turns: the computer's move on the board and in the record, the
-// change of sides, the replay of the computer's last move and the colour of
-// comment lines.
+// change of sides and the replay of the computer's last move.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,19 +15,6 @@ class TurnFlowTest : public PlayFixture {};
 
 std::string ComputerMoveField(const std::string& line) {
     return line.substr(14, 10);
-}
-
-TEST_F(TurnFlowTest, NeutralTextColourSkipsBothSidesGroups) {
-    struct Case {
-        int16_t Player, Computer, Expected;
-    };
-    const Case cases[] = {{20, 0, 54}, {20, 40, 74},   {40, 60, 34}, {120, 20, 54},
-                          {0, 20, 54}, {100, 120, 34}, {40, 20, 74}};
-    for (const Case& c : cases) {
-        G.PlayerColourBase = c.Player;
-        G.ComputerColourBase = c.Computer;
-        EXPECT_EQ(NeutralTextColour(), c.Expected) << c.Player << " " << c.Computer;
-    }
 }
 
 TEST_F(TurnFlowTest, WithThePlayerToMoveTheComputerTurnOnlyRefreshesTheClock) {

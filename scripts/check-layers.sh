@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Fails when a source under src/ includes a header of a folder its layer may
+# not use. The layers, lowest first:
+#   platform, rules   the backends' seam; the chess rules and the game state
+#   display           may use platform, rules
+#   files             may use platform, rules, display
+#   engine            may use platform, rules, display, files
+#   setup             may use platform, rules, display, files
+#   shell             may use every folder
+# Usage: check-layers.sh [source root], the repository's src/ by default.
+set -euo pipefail
+root=${1:-"$(dirname "$0")/../src"}
+
+may_use() {
+  case $1 in
+    platform) echo "platform" ;;
+    rules) echo "rules" ;;
+    display) echo "platform rules display" ;;
+    files) echo "platform rules display files" ;;
+    engine) echo "platform rules display files engine" ;;
+    setup) echo "platform rules display files setup" ;;
+    shell) echo "platform rules display files engine setup shell" ;;
+    *) return 1 ;;
+  esac
+}
+
+status=0
+for dir in "$root"/*/; do
+  folder=$(basename "$dir")
+  if ! allowed=$(may_use "$folder"); then
+    echo "$dir: a folder without a layer; add it to scripts/check-layers.sh and the README" >&2
+    status=1
+    continue
+  fi
+  while IFS=: read -r file line text; do
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^/\"]+)/ ]] || continue
+    included=${BASH_REMATCH[1]}
+    if [[ " $allowed " != *" $included "* ]]; then
+      echo "$file:$line: $folder may not include $included: $text" >&2
+      status=1
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir" || true)
+done
+exit $status
