@@ -118,15 +118,15 @@ void DissolveSquare(int16_t col, int16_t row) {
     const uint64_t startMs = PlatformMilliseconds();
     uint64_t steps = 0;
     for (;;) {
-        if (steps < DissolveStepsPerMs * (PlatformMilliseconds() - startMs + 1)) {
+        const uint64_t due = DissolveStepsPerMs * (PlatformMilliseconds() - startMs + 1);
+        for (; steps < due; ++steps)
             MoveOneGrain(x1, x2, y1, y2, bg);
-            ++steps;
-        }
         if (std::fabs(t0 - TimeOfDay()) > 2.0f) return;
-        // KeyWaiting also keeps the window alive and shows the effect.
         if (KeyWaiting()) {
             KeyNoWait();
             return;
         }
+        // Shows the effect and keeps the window alive between the steps.
+        AnimationPause();
     }
 }

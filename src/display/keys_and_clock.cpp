@@ -11,16 +11,15 @@
 
 namespace {
 
-// KeyWaiting runs after every move the search examines; it reads the
-// millisecond clock only every CallsPerClockRead calls and pumps window
-// events and presents frames only at the intervals below.
-constexpr uint32_t CallsPerClockRead = 64;
+// A due key poll pumps window events and presents frames only at these
+// intervals: a pump costs microseconds on a real window, a present a
+// millisecond or more.
 constexpr uint64_t PumpIntervalMs = 5;
 constexpr uint64_t PresentIntervalMs = 16;
 
-uint32_t KeyWaitingCalls = 0;
 uint64_t LastPumpMs = 0;
 uint64_t LastPresentMs = 0;
+uint64_t LastKeyCheckMs = 0;
 
 // The 16 colours of the text screen, 0..63 per channel.
 constexpr uint8_t TextScreenPalette[16][3] = {
@@ -74,10 +73,11 @@ uint32_t RandomState = 0x9E3779B9u;
 
 } // namespace
 
-bool KeyWaiting() {
-    if (PlatformInputPending()) return true;
-    if (++KeyWaitingCalls % CallsPerClockRead != 0) return false;
+uint32_t KeyPollCount = 0;
+
+bool KeyCheck() {
     const uint64_t nowMs = PlatformMilliseconds();
+    LastKeyCheckMs = nowMs;
     if (nowMs - LastPumpMs >= PumpIntervalMs) {
         PlatformPump();
         LastPumpMs = nowMs;
@@ -87,6 +87,16 @@ bool KeyWaiting() {
         if (TheScreen.Changed || redraw) Present(nowMs);
     }
     return PlatformInputPending();
+}
+
+uint64_t KeyCheckMilliseconds() {
+    return LastKeyCheckMs;
+}
+
+bool KeyWaiting() {
+    static uint32_t calls = 0;
+    if (PlatformInputPending()) return true;
+    return ++calls % KeyPollInterval == 0 && KeyCheck();
 }
 
 std::string KeyNoWait() {
@@ -111,6 +121,52 @@ std::string WaitKey() {
 void IdleWait() {
     PresentIfChanged();
     PlatformWaitForEvent(10);
+}
+
+void AnimationPause() {
+    const uint64_t nowMs = PlatformMilliseconds();
+    if (nowMs - LastPresentMs >= PresentIntervalMs) {
+        const bool redraw = PlatformTakeRedrawRequest();
+        if (TheScreen.Changed || redraw) Present(nowMs);
+    }
+    if (nowMs - LastPumpMs >= PumpIntervalMs) Pump();
+    PlatformSleep(1);
+}
+
+float WaitForNextTick(float previous) {
+    float now = TimeOfDay();
+    while (now == previous) {
+        AnimationPause();
+        now = TimeOfDay();
+    }
+    return now;
+}
+
+void WaitUntilApart(float start, float seconds) {
+    while (std::fabs(TimeOfDay() - start) < seconds)
+        AnimationPause();
+}
+
+void ShowTextScreenFor(float seconds) {
+    DiscardKeys();
+    PresentIfChanged();
+    const uint64_t startMs = PlatformMilliseconds();
+    const uint64_t spanMs = static_cast<uint64_t>(seconds * 1000.0f);
+    for (;;) {
+        if (PlatformQuitRequested() || PlatformKeyWaiting()) return;
+        const uint64_t passed = PlatformMilliseconds() - startMs;
+        if (passed >= spanMs) return;
+        const uint64_t rest = spanMs - passed;
+        PlatformWaitForEvent(static_cast<int>(rest < 100 ? rest : 100));
+        PresentIfChanged();
+    }
+}
+
+void ShowWaitingFor(const std::string& words) {
+    const std::string title = words.empty() ? "MORVELIN" : "MORVELIN — " + words;
+    if (title == TheScreen.Title) return;
+    TheScreen.Title = title;
+    PlatformSetTitle(title);
 }
 
 void DiscardKeys() {

@@ -31,6 +31,7 @@ struct Screen {
     char TextChars[TextScreenRows][TextScreenColumns];
     uint8_t TextAttrs[TextScreenRows][TextScreenColumns];
     int16_t TextScreenRow, TextScreenColour;
+    std::string Title; // the window title last set, "" for the one it opened with
 };
 extern Screen TheScreen;
 
@@ -77,9 +78,22 @@ const uint8_t* Glyph(uint8_t character);
 std::string ToCodePage437(const std::string& utf8);
 
 // --- Keyboard ---
-// Cheap enough to call after every move the search examines: pumps window
-// events at most every few milliseconds and presents changed frames at most
-// about 60 times a second.
+// The key poll of the search and the mate solver, run after every move they
+// examine, costs one count checked inline: only every KeyPollInterval polls
+// is the backend asked (KeyCheck). At some ten million polls a second that
+// is far more often than the 60 Hz frame within which Space must be obeyed.
+constexpr uint32_t KeyPollInterval = 64;
+extern uint32_t KeyPollCount;
+inline bool KeyPollDue() {
+    return ++KeyPollCount % KeyPollInterval == 0;
+}
+// The backend asked at a due poll: pumps window events at most every few
+// milliseconds, presents a changed frame at most about 60 times a second,
+// and tells whether a key (or a quit request) is waiting.
+bool KeyCheck();
+// The millisecond clock (PlatformMilliseconds) as the last KeyCheck read it.
+uint64_t KeyCheckMilliseconds();
+// A waiting key at once; otherwise, every KeyPollInterval calls, KeyCheck.
 bool KeyWaiting();
 // "" when no key is waiting; otherwise the key text (see platform.h).
 std::string KeyNoWait();
@@ -87,6 +101,22 @@ std::string KeyNoWait();
 std::string WaitKey();
 // Lets a loop that only waits for the player sleep until something happens.
 void IdleWait();
+// Lets an animation wait about a millisecond without spinning a core: the
+// changed frame is shown (at most about 60 times a second), window events
+// are taken in, and the backend sleeps.
+void AnimationPause();
+// Waits, pausing as above, until the clock (TimeOfDay) shows a time other
+// than previous; returns it.
+float WaitForNextTick(float previous);
+// Waits, pausing as above, until the clock is at least seconds away from
+// start.
+void WaitUntilApart(float start, float seconds);
+// Shows the exit text screen until a key is pressed, the window is closed
+// or about seconds have passed.
+void ShowTextScreenFor(float seconds);
+// The window title: "MORVELIN — " and what the game waits for (empty: the
+// name alone). Sets it only when it changes.
+void ShowWaitingFor(const std::string& words);
 void DiscardKeys();
 // Presents the frame now if it changed (used before blocking waits).
 void PresentNow();

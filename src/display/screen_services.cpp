@@ -114,6 +114,7 @@ void OpenDisplay() {
     std::memset(TheScreen.TextAttrs, 7, sizeof TheScreen.TextAttrs);
     TheScreen.TextScreenRow = 0;
     TheScreen.TextScreenColour = 7;
+    TheScreen.Title.clear();
     TheScreen.Changed = true;
 }
 

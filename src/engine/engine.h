@@ -18,6 +18,23 @@ enum class MoveChoice {
 };
 MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);
 
+// The time control's safety net. The move selection expects the next
+// iteration to cost n times everything searched so far (n root moves); with
+// two or three replies to a check the real factor can be ten times that. So
+// an iteration still running SafetyNetSeconds(allowance) after the search
+// started (twice the allowance plus one second, the allowance being what
+// ClockDifference gave when the search started) ends as Space would end it:
+// the move of the last completed iteration is played, but as the search's own
+// move, with its score. A front end with clocks of its own arms the same net
+// around its searches with its allowance.
+float SafetyNetSeconds(float allowance);
+// From the next key poll on, the search is interrupted once seconds have
+// passed; until DisarmSearchDeadline.
+void ArmSearchDeadline(float seconds);
+void DisarmSearchDeadline();
+// 1 once the armed deadline, not a key, has interrupted the search.
+extern int16_t DeadlineReached;
+
 // Search nodes below the root. score is written; depth holds its entry value
 // again on return; first is the first free MoveStack entry.
 void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);

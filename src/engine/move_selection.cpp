@@ -4,6 +4,7 @@
 // root of the search: the candidate loop, the small random term, the progress
 // text, the LEVEL gauge, the speed statistics and the mate-solver-mode
 // bookkeeping.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -94,7 +95,54 @@ bool AllPositive(int16_t a, int16_t b, int16_t c, int16_t d) {
     return a > 0 && b > 0 && c > 0 && d > 0;
 }
 
+// The deadline counts from the first key poll after it was armed, so that
+// arming it costs no reading of the clock.
+uint64_t DeadlineSpanMs = 0; // 0: none armed
+uint64_t DeadlineStartMs = 0;
+bool DeadlineStarted = false;
+
+// The deadline is never left armed for a later search, whatever way this
+// one ends.
+struct ArmedDeadline {
+    explicit ArmedDeadline(float seconds) { ArmSearchDeadline(seconds); }
+    ~ArmedDeadline() { DisarmSearchDeadline(); }
+    ArmedDeadline(const ArmedDeadline&) = delete;
+    ArmedDeadline& operator=(const ArmedDeadline&) = delete;
+};
+
 } // namespace
+
+int16_t DeadlineReached = 0;
+
+float SafetyNetSeconds(float allowance) {
+    return 2.0f * std::max(allowance, 0.0f) + 1.0f;
+}
+
+void ArmSearchDeadline(float seconds) {
+    DeadlineSpanMs = static_cast<uint64_t>(std::max(seconds, 0.001f) * 1000.0f);
+    DeadlineStarted = false;
+    DeadlineReached = 0;
+}
+
+void DisarmSearchDeadline() {
+    DeadlineSpanMs = 0;
+}
+
+void CheckForInterrupt() {
+    if (KeyCheck()) {
+        const std::string key = KeyNoWait();
+        if (key == " " || QuitRequested()) G.InterruptFlag = 1;
+    }
+    if (DeadlineSpanMs == 0) return;
+    const uint64_t nowMs = KeyCheckMilliseconds();
+    if (!DeadlineStarted) {
+        DeadlineStartMs = nowMs;
+        DeadlineStarted = true;
+    } else if (nowMs - DeadlineStartMs >= DeadlineSpanMs && G.InterruptFlag == 0) {
+        G.InterruptFlag = 1;
+        DeadlineReached = 1;
+    }
+}
 
 void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
     int16_t end = 1;
@@ -151,6 +199,7 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
 
     // 8. and 9. Iterative deepening.
     const float start = TimeOfDay();
+    const ArmedDeadline deadline(SafetyNetSeconds(ClockDifference()));
     int16_t depth = 0;
     int16_t bestIndex = 0, bestScore = 0, previousBestIndex = 0;
     float lastProgress = 0.0f;
@@ -162,8 +211,12 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
         // The next iteration shows its progress at its first root move.
         lastProgress = TimeOfDay() - 1.0f;
 
-        if (InSolveMode() && (depth / 8 + 1 >= G.MateMoveLimit || G.InterruptFlag == 1))
+        if (InSolveMode() && (depth / 8 + 1 >= G.MateMoveLimit || G.InterruptFlag == 1)) {
             LeaveSolveMode();
+            // The solving had all the time it wanted; the normal play that
+            // follows has the normal allowance.
+            if (G.InterruptFlag == 0) ArmSearchDeadline(SafetyNetSeconds(ClockDifference()));
+        }
         if (n < 2 || depth / 4 > 20) break;
 
         const float now = TimeOfDay();
@@ -194,6 +247,12 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
     if (G.InterruptFlag == 1) {
         G.SolveCounter = 0;
         if (previousBestIndex > 0) chosen = previousBestIndex;
+        // Stopped by the safety net, the move is the search's own: the
+        // record gives its score, not "(force using)".
+        if (DeadlineReached == 1) {
+            G.InterruptFlag = 0;
+            if (previousBestIndex == 0) G.MoveScore = bestScore;
+        }
     } else {
         G.MoveScore = bestScore;
     }

@@ -16,11 +16,6 @@
 
 uint64_t SearchNodeCalls = 0;
 
-void ReadInterruptKey() {
-    const std::string key = KeyNoWait();
-    if (key == " " || QuitRequested()) G.InterruptFlag = 1;
-}
-
 namespace {
 
 template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound);

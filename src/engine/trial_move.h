@@ -215,13 +215,14 @@ template <int Side> inline void UndoTrialMove(const TrialUndo& undo) {
     CastleRightOf(-Side, 1) = undo.OpponentRight8;
 }
 
-// Reads the waiting key: Space, or a request to quit from outside (which
-// keeps a key waiting for ever), interrupts the search. Any other key is
-// consumed and lost.
-void ReadInterruptKey();
+// Asks the backend for a key: Space, or a request to quit from outside
+// (which keeps a key waiting for ever), interrupts the search; any other key
+// is consumed and lost. A search past its deadline (SearchDeadline) is
+// interrupted too.
+void CheckForInterrupt();
 
 // The key poll the search and the mate solver run after every move they
-// examine. Inline, so that the common case costs one call of KeyWaiting.
+// examine. Inline, so that the common case costs one count and one test.
 inline void PollInterruptKey() {
-    if (KeyWaiting()) ReadInterruptKey();
+    if (KeyPollDue()) CheckForInterrupt();
 }

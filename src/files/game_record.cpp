@@ -72,12 +72,7 @@ void ScrollMoveColumn() {
     SaveBlock(0, 27, 40, 189, column);
     float previous = TimeOfDay();
     for (int y = 28; y <= 37; ++y) {
-        if (y > 28) {
-            float now = TimeOfDay();
-            while (now == previous)
-                now = TimeOfDay();
-            previous = now;
-        }
+        if (y > 28) previous = WaitForNextTick(previous);
         PutBlock(0, y, column, false);
         PresentNow();
     }

@@ -41,6 +41,16 @@ struct ToneRecord {
 const std::vector<ToneRecord>& HeadlessTones();
 // Number of frames presented so far.
 int HeadlessPresentCount();
+// How often the game has asked whether a key or a quit request is waiting
+// (PlatformKeyWaiting, PlatformInputPending).
+int64_t HeadlessInputQuestions();
+// Virtual seconds the game has spent in PlatformSleep: how much of an
+// animation was waited for rather than spun through.
+double HeadlessSecondsSlept();
+// The window title last set ("" before any), and every title in the order
+// set, a title set again while it stands counted once.
+const std::string& HeadlessTitle();
+const std::vector<std::string>& HeadlessTitles();
 // Writes an 8-bit palette PNG of the given indexed frame.
 bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width, int height,
                       const uint8_t (*palette)[3]);
@@ -52,5 +62,5 @@ bool HeadlessWriteRgbaPng(const std::string& path, const uint8_t* rgba, int widt
 bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height,
                      std::vector<uint8_t>& palette);
 // Restores the backend to its freshly opened state (empty script, clock at
-// 10:00:00 on 01-02-2026, step 1 ms, no quit request, no tones).
+// 10:00:00 on 01-02-2026, step 1 ms, no quit request, no tones, no title).
 void HeadlessReset();

@@ -40,6 +40,9 @@ struct HeadlessState {
 
     std::vector<ToneRecord> Tones;
     int Presents = 0;
+    int64_t Slept = 0; // virtual nanoseconds spent in PlatformSleep
+    int64_t InputQuestions = 0;
+    std::vector<std::string> Titles;
 };
 
 HeadlessState State;
@@ -173,6 +176,10 @@ bool PlatformOpen(const char*) {
 
 void PlatformClose() {}
 
+void PlatformSetTitle(const std::string& title) {
+    if (State.Titles.empty() || State.Titles.back() != title) State.Titles.push_back(title);
+}
+
 void PlatformPump() {
     PressDueKey();
 }
@@ -202,7 +209,25 @@ void PlatformWaitForEvent(int maxMilliseconds) {
     }
 }
 
+void PlatformSleep(int maxMilliseconds) {
+    PressDueKey();
+    if (!State.Pressed.empty() || State.Quit) return;
+    int64_t wait = maxMilliseconds > 0 ? int64_t{maxMilliseconds} * 1'000'000 : 0;
+    // A timed key arrives like an event and ends the sleep early.
+    if (State.NextKey < State.Script.size()) {
+        const double after = State.Script[State.NextKey].AfterSeconds;
+        if (std::isfinite(after)) {
+            const int64_t due = State.LastTakenAt + ToNanos(after);
+            if (due <= State.Monotonic + wait) wait = due - State.Monotonic;
+        }
+    }
+    Advance(wait);
+    State.Slept += wait;
+    PressDueKey();
+}
+
 bool PlatformKeyWaiting() {
+    ++State.InputQuestions;
     PressDueKey();
     return !State.Pressed.empty();
 }
@@ -228,7 +253,9 @@ bool PlatformQuitRequested() {
 }
 
 bool PlatformInputPending() {
-    return PlatformKeyWaiting() || State.Quit;
+    ++State.InputQuestions;
+    PressDueKey();
+    return !State.Pressed.empty() || State.Quit;
 }
 
 bool PlatformTakeRedrawRequest() {
@@ -305,6 +332,23 @@ const std::vector<ToneRecord>& HeadlessTones() {
 
 int HeadlessPresentCount() {
     return State.Presents;
+}
+
+int64_t HeadlessInputQuestions() {
+    return State.InputQuestions;
+}
+
+double HeadlessSecondsSlept() {
+    return static_cast<double>(State.Slept) / static_cast<double>(NanosPerSecond);
+}
+
+const std::string& HeadlessTitle() {
+    static const std::string none;
+    return State.Titles.empty() ? none : State.Titles.back();
+}
+
+const std::vector<std::string>& HeadlessTitles() {
+    return State.Titles;
 }
 
 bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width, int height,

@@ -12,6 +12,8 @@
 // stderr when no display can be opened.
 bool PlatformOpen(const char* title);
 void PlatformClose();
+// The window's title (UTF-8): the words for what the game waits for.
+void PlatformSetTitle(const std::string& title);
 
 // Drains pending window events into the key queue. Cost: a few microseconds
 // on a real window, so callers gate it (see KeyWaiting in display/screen.h).
@@ -19,6 +21,10 @@ void PlatformPump();
 // Sleeps until an event arrives or maxMilliseconds have passed; used by loops
 // that only wait for the player so that they do not spin a core.
 void PlatformWaitForEvent(int maxMilliseconds);
+// Sleeps about maxMilliseconds, less when an event arrives, for animations
+// that pace themselves by the clock. Unlike PlatformWaitForEvent it does not
+// mean that the game waits for the player.
+void PlatformSleep(int maxMilliseconds);
 // True when a key text is queued. Cheap: no event pump.
 bool PlatformKeyWaiting();
 // PlatformKeyWaiting() or PlatformQuitRequested() in one call: the search

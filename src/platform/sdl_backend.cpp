@@ -3,6 +3,7 @@
 // and a quit request, reads the wall clock and plays the tone.
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,18 @@ constexpr int16_t ToneAmplitude = 6000;
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Texture = nullptr;
+SDL_Texture* Texture = nullptr; // the frame, one texel per frame pixel
 int TextureWidth = 0;
 int TextureHeight = 0;
+// The frame enlarged by whole factors, from which the picture is smoothly
+// shrunk to the window.
+SDL_Texture* Enlarged = nullptr;
+int EnlargedWidth = 0;
+int EnlargedHeight = 0;
+int TextureLimit = 0;
+// The window's place and size before full screen: given back exactly when
+// full screen ends, which without a window manager nobody else does.
+SDL_Rect WindowedPlace{};
 SDL_AudioDeviceID Audio = 0;
 
 std::deque<std::string> Keys;
@@ -62,7 +72,17 @@ void QueueKey(std::string key) {
 
 void ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full) {
+        SDL_GetWindowPosition(Window, &WindowedPlace.x, &WindowedPlace.y);
+        SDL_GetWindowSize(Window, &WindowedPlace.w, &WindowedPlace.h);
+        SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(Window, 0);
+        if (WindowedPlace.w > 0 && WindowedPlace.h > 0) {
+            SDL_SetWindowSize(Window, WindowedPlace.w, WindowedPlace.h);
+            SDL_SetWindowPosition(Window, WindowedPlace.x, WindowedPlace.y);
+        }
+    }
     Redraw = true;
 }
 
@@ -133,6 +153,52 @@ bool EnsureTexture(int width, int height) {
     return true;
 }
 
+// The enlargement target, or nullptr where the renderer cannot draw into a
+// texture; the frame is then scaled straight into the window.
+SDL_Texture* EnsureEnlarged(int width, int height) {
+    if (Enlarged != nullptr && EnlargedWidth == width && EnlargedHeight == height) return Enlarged;
+    if (Enlarged != nullptr) SDL_DestroyTexture(Enlarged);
+    Enlarged = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 width, height);
+    if (Enlarged == nullptr) {
+        EnlargedWidth = EnlargedHeight = 0;
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(Enlarged, SDL_ScaleModeLinear);
+    EnlargedWidth = width;
+    EnlargedHeight = height;
+    return Enlarged;
+}
+
+void DestroyTextures() {
+    if (Enlarged != nullptr) SDL_DestroyTexture(Enlarged);
+    Enlarged = nullptr;
+    EnlargedWidth = EnlargedHeight = 0;
+    if (Texture != nullptr) SDL_DestroyTexture(Texture);
+    Texture = nullptr;
+    TextureWidth = TextureHeight = 0;
+}
+
+// Whole-factor enlargement with nearest neighbour, then linear shrinking
+// into the picture rectangle: crisp at any window size.
+void DrawPicture(const SDL_Rect& picture) {
+    const UpscaleFactors k = PictureUpscale({picture.x, picture.y, picture.w, picture.h},
+                                            TextureWidth, TextureHeight, TextureLimit);
+    const int width = TextureWidth * k.X;
+    const int height = TextureHeight * k.Y;
+    SDL_Texture* enlarged = nullptr;
+    if (width != picture.w || height != picture.h) enlarged = EnsureEnlarged(width, height);
+    if (enlarged != nullptr && SDL_SetRenderTarget(Renderer, enlarged) == 0) {
+        SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+        SDL_SetRenderTarget(Renderer, nullptr);
+        SDL_RenderClear(Renderer);
+        SDL_RenderCopy(Renderer, enlarged, nullptr, &picture);
+    } else {
+        SDL_RenderClear(Renderer);
+        SDL_RenderCopy(Renderer, Texture, nullptr, &picture);
+    }
+}
+
 std::tm LocalNow(long& nanoseconds) {
     std::timespec now{};
     std::timespec_get(&now, TIME_UTC);
@@ -178,6 +244,10 @@ bool PlatformOpen(const char* title) {
         return false;
     }
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(Renderer, &info) == 0) {
+        TextureLimit = std::min(info.max_texture_width, info.max_texture_height);
+    }
     SDL_StartTextInput();
     OpenAudio();
     CatchHangUp();
@@ -190,14 +260,16 @@ bool PlatformOpen(const char* title) {
 void PlatformClose() {
     if (Audio != 0) SDL_CloseAudioDevice(Audio);
     Audio = 0;
-    if (Texture != nullptr) SDL_DestroyTexture(Texture);
-    Texture = nullptr;
-    TextureWidth = TextureHeight = 0;
+    DestroyTextures();
     if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
     Renderer = nullptr;
     if (Window != nullptr) SDL_DestroyWindow(Window);
     Window = nullptr;
     SDL_Quit();
+}
+
+void PlatformSetTitle(const std::string& title) {
+    if (Window != nullptr) SDL_SetWindowTitle(Window, title.c_str());
 }
 
 void PlatformPump() {
@@ -216,6 +288,10 @@ void PlatformWaitForEvent(int maxMilliseconds) {
         PlatformPump();
     }
     if (HangUp) Quit = true;
+}
+
+void PlatformSleep(int maxMilliseconds) {
+    PlatformWaitForEvent(maxMilliseconds);
 }
 
 bool PlatformKeyWaiting() {
@@ -273,10 +349,8 @@ void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight) != 0) return;
-    const PictureArea area = PictureRect(outputWidth, outputHeight, width);
-    const SDL_Rect picture{area.X, area.Y, area.Width, area.Height};
-    SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, Texture, nullptr, &picture);
+    const PictureArea area = PictureRect(outputWidth, outputHeight);
+    DrawPicture({area.X, area.Y, area.Width, area.Height});
     SDL_RenderPresent(Renderer);
 }
 

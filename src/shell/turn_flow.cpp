@@ -1,7 +1,6 @@
 // The flow of turns: the computer's move carried out on the board and into
 // the record, the change of sides, the replay of the computer's last move,
 // and the colour of comment lines.
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -174,9 +173,7 @@ void ShowLatestMove() {
         DrawSquare(fc, fr);
         DrawSquare(tc, tr);
 
-        const float start = TimeOfDay();
-        while (std::fabs(TimeOfDay() - start) < 0.3f)
-            KeyWaiting();
+        WaitUntilApart(TimeOfDay(), 0.3f);
 
         Cell(tc, tr) = toCell;
         Cell(fc, fr) = fromCell;

@@ -176,6 +176,9 @@ TEST_F(MateSolverTest, SolveModeWidensTo27AtTheAskedDepth) {
 TEST_F(MateSolverTest, SpaceEndsTheAttemptWithoutAMove) {
     SetUpComputerToMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 0.0}});
+    // The search asks the backend every KeyPollInterval polls; here the
+    // first poll is one of them.
+    KeyPollCount = KeyPollInterval - 1;
     const Move m = Solve();
     EXPECT_EQ(m.FromCol, 0);
     EXPECT_EQ(G.InterruptFlag, 1);

@@ -4,6 +4,7 @@
 
 #include "engine/trial_move.h"
 #include "engine_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -119,6 +120,26 @@ TEST_F(MoveSelectionTest, ComputerOverItsTimeStopsAfterTheFirstIterationPastAFif
     EXPECT_GT(SearchNodeCalls - before, firstIteration);
 }
 
+// In check with two or three replies an iteration costs some thirty times
+// the one before, not n times: the prediction lets a 30-second allowance
+// start an iteration that would run for minutes. The safety net ends it at
+// twice the allowance plus a second, and the move is the search's own.
+TEST_F(MoveSelectionTest, IterationStillRunningAtTwiceTheAllowanceEndsAsTheSearchsMove) {
+    SetUpComputerToMove("1n3bnr/rpq1p2p/3pkp2/PNB2b2/2P2NP1/3PP3/P3Q1PP/R3KB1R b KQ - 4 16");
+    ASSERT_LE(ComputerLegalMoves().size(), 3u);
+    SeedRandom(1.0f);
+    SetClocks(30, 0);
+    const uint64_t start = PlatformMilliseconds();
+    const Move m = Choose();
+    const double seconds = static_cast<double>(PlatformMilliseconds() - start) / 1000.0;
+    EXPECT_TRUE(IsComputerLegal(m));
+    EXPECT_GT(seconds, 30.0) << "the allowance was used";
+    EXPECT_LE(seconds, SafetyNetSeconds(30.0f) + 0.5);
+    EXPECT_EQ(G.InterruptFlag, 0) << "recorded as the search's move, not as forced";
+    EXPECT_EQ(DeadlineReached, 1);
+    EXPECT_GT(G.MoveScore, -16000);
+}
+
 TEST_F(MoveSelectionTest, SpaceDuringTheFirstIterationStillGivesALegalMove) {
     SetUpComputerToMove(KnightChecks);
     const uint64_t firstIteration = FirstIterationCalls();
@@ -131,6 +152,9 @@ TEST_F(MoveSelectionTest, SpaceDuringTheFirstIterationStillGivesALegalMove) {
     SetClocks(100, 0);
     G.LastClockUpdate = now + 2.0f;
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 2.5}});
+    // The search asks the backend every KeyPollInterval polls; here the
+    // first poll is one of them.
+    KeyPollCount = KeyPollInterval - 1;
     const uint64_t before = SearchNodeCalls;
     const Move m = Choose();
     EXPECT_EQ(G.InterruptFlag, 1);

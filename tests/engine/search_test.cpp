@@ -5,6 +5,7 @@
 
 #include "engine/trial_move.h"
 #include "engine_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -182,6 +183,32 @@ TEST_F(SearchTest, OtherKeysAreSwallowedAndSpaceInterrupts) {
     EXPECT_EQ(G.InterruptFlag, 1);
     EXPECT_LT(SearchNodeCalls - calls, quiet / 10);
     ExpectUnchanged(before);
+    G.InterruptFlag = 0;
+}
+
+// A question to the backend costs a call or, in a window, an event pump;
+// the poll after every examined move asks only every KeyPollInterval polls,
+// and a Space is still seen at the first question after it arrived.
+TEST_F(SearchTest, KeyPollAsksTheBackendOnlyEverySoManyMoves) {
+    SetUpComputerToMove("r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1");
+    G.InterruptFlag = 0;
+    const uint64_t calls = SearchNodeCalls;
+    const int64_t questions = HeadlessInputQuestions();
+    RunComputerNode(20);
+    const uint64_t nodes = SearchNodeCalls - calls;
+    ASSERT_GT(nodes, 100000u);
+    // Every node but the first is entered from a poll's move.
+    EXPECT_LE(HeadlessInputQuestions() - questions,
+              static_cast<int64_t>(nodes / KeyPollInterval + 2));
+
+    // Each question reads the test clock once, which moves it by 1 ms: a
+    // Space arriving at 50 ms is seen within the next millisecond.
+    HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 0.05}});
+    const uint64_t start = PlatformMilliseconds();
+    RunComputerNode(20);
+    EXPECT_EQ(G.InterruptFlag, 1);
+    EXPECT_LE(PlatformMilliseconds() - start, 52u);
+    EXPECT_GE(PlatformMilliseconds() - start, 50u);
     G.InterruptFlag = 0;
 }
 

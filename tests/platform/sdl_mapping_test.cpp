@@ -111,31 +111,55 @@ TEST(SdlKeys, TextInputGivesOneKeyPerCharacter) {
 }
 
 struct AreaCase {
-    int OutputWidth, OutputHeight, FrameWidth;
+    int OutputWidth, OutputHeight;
     int X, Y, Width, Height;
 };
 
-TEST(SdlPicture, LargestCentredFourByThreeWithWholeColumnScale) {
+TEST(SdlPicture, LargestCentredFourByThreeRectangle) {
     const AreaCase cases[] = {
-        {960, 720, 320, 0, 0, 960, 720},     // the opening window: exactly 3x
-        {1280, 1024, 320, 0, 32, 1280, 960}, // taller than 4:3
-        {1920, 1080, 320, 320, 60, 1280, 960},
-        {1000, 720, 320, 20, 0, 960, 720},   // wider than 4:3
-        {960, 720, 640, 160, 120, 640, 480}, // the exit text screen
-        {1280, 960, 640, 0, 0, 1280, 960},
-        {300, 240, 320, 0, 7, 300, 225}, // narrower than the frame: fill
-        {1, 1, 320, 0, 0, 1, 1},
+        {960, 720, 0, 0, 960, 720},       // the opening window
+        {1280, 1024, 0, 32, 1280, 960},   // taller than 4:3
+        {1920, 1080, 240, 0, 1440, 1080}, // wider than 4:3
+        {1200, 600, 200, 0, 800, 600},
+        {1000, 1000, 0, 125, 1000, 750},
+        {1001, 720, 20, 0, 960, 720},
+        {300, 240, 0, 7, 300, 225},
+        {1, 1, 0, 0, 1, 1},
+        {0, 0, 0, 0, 0, 0},
     };
     for (const AreaCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.OutputWidth) + "x" + std::to_string(c.OutputHeight) + " " +
-                     std::to_string(c.FrameWidth));
-        const PictureArea area = PictureRect(c.OutputWidth, c.OutputHeight, c.FrameWidth);
+        SCOPED_TRACE(std::to_string(c.OutputWidth) + "x" + std::to_string(c.OutputHeight));
+        const PictureArea area = PictureRect(c.OutputWidth, c.OutputHeight);
         EXPECT_EQ(area.X, c.X);
         EXPECT_EQ(area.Y, c.Y);
         EXPECT_EQ(area.Width, c.Width);
         EXPECT_EQ(area.Height, c.Height);
         EXPECT_LE(area.X + area.Width, c.OutputWidth);
         EXPECT_LE(area.Y + area.Height, c.OutputHeight);
+    }
+}
+
+struct UpscaleCase {
+    int Width, Height, FrameWidth, FrameHeight, Limit;
+    int X, Y;
+};
+
+TEST(SdlPicture, WholeFactorEnlargementIsNeverSmallerThanThePicture) {
+    const UpscaleCase cases[] = {
+        {960, 720, 320, 200, 0, 3, 4}, // 3 columns each, 3.6 rows: rows shrink from 4
+        {1280, 960, 320, 200, 0, 4, 5},
+        {800, 600, 320, 200, 0, 3, 3},
+        {960, 720, 640, 400, 0, 2, 2}, // the text screen
+        {320, 240, 320, 200, 0, 1, 2},
+        {300, 225, 320, 200, 0, 1, 2},       // smaller than the frame: shrunk as it is
+        {3840, 2880, 320, 200, 2048, 6, 10}, // the renderer's largest texture
+    };
+    for (const UpscaleCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        const UpscaleFactors k =
+            PictureUpscale({0, 0, c.Width, c.Height}, c.FrameWidth, c.FrameHeight, c.Limit);
+        EXPECT_EQ(k.X, c.X);
+        EXPECT_EQ(k.Y, c.Y);
     }
 }
 

@@ -274,6 +274,38 @@ TEST_F(TurnFlowTest, AnyOtherKeyFlashesTheComputersLastMove) {
     EXPECT_FALSE(KeyWaiting());
 }
 
+// The capture's dissolve, the move column's scroll and the flash of the
+// last move pace themselves by the clock; in between they sleep in the
+// backend instead of asking the clock again and again, and they take as
+// long as ever.
+TEST_F(TurnFlowTest, AnimationsSleepBetweenTheirStepsAndKeepTheirTiming) {
+    struct Effect {
+        const char* Name;
+        void (*Run)();
+        double AtLeast, AtMost; // seconds the effect lasts
+    };
+    const Effect effects[] = {
+        {"dissolve", [] { DissolveSquare(4, 2); }, 2.0, 2.1},
+        {"move column scroll", [] { RecordMove("", "", "", "", "Turn.", 54); }, 8 / 18.2,
+         10 / 18.2},
+        {"flash of the last move", [] { ShowLatestMove(); }, 0.3, 0.36},
+    };
+    for (const Effect& effect : effects) {
+        SCOPED_TRACE(effect.Name);
+        SetUpAfterComputerCapture();
+        HeadlessSetClockStep(0.0001);
+        const double start = PlatformSecondsSinceMidnight();
+        const double sleptBefore = HeadlessSecondsSlept();
+        effect.Run();
+        const double elapsed = PlatformSecondsSinceMidnight() - start;
+        EXPECT_GE(elapsed, effect.AtLeast);
+        EXPECT_LE(elapsed, effect.AtMost);
+        // Each clock reading moves the test clock by 0.1 ms; a pause sleeps
+        // 1 ms after a few readings.
+        EXPECT_GE(HeadlessSecondsSlept() - sleptBefore, 0.5 * elapsed);
+    }
+}
+
 TEST_F(TurnFlowTest, WhileAPieceIsSelectedOtherKeysDoNothing) {
     SetUpAfterComputerCapture();
     G.CursorCol = 4;
