@@ -156,8 +156,11 @@ void ShowTextScreenFor(float seconds) {
         if (PlatformQuitRequested() || PlatformKeyWaiting()) return;
         const uint64_t passed = PlatformMilliseconds() - startMs;
         if (passed >= spanMs) return;
+        // A sleep rather than the wait for the player: the screen goes by
+        // itself, and a test whose keys have run out does not leave here as
+        // through a closed window.
         const uint64_t rest = spanMs - passed;
-        PlatformWaitForEvent(static_cast<int>(rest < 100 ? rest : 100));
+        PlatformSleep(static_cast<int>(rest < 100 ? rest : 100));
         PresentIfChanged();
     }
 }

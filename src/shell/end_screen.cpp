@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr float FarewellSeconds = 5.0f;
+
 // The end of the message screens: the pointer to the readme, then one key.
 [[noreturn]] void ReadmeAndKeyThenEnd() {
     TextScreenColour(11);
@@ -48,6 +50,9 @@ void EnterMessageScreen() {
         WriteBrakeLine();
     }
     if (G.SecondsPerPosition != 0) WriteSpeedLine();
+    // Everything is saved; the player started from a desktop sees the
+    // farewell before the window goes.
+    ShowTextScreenFor(FarewellSeconds);
     throw ProgramEnd{};
 }
 

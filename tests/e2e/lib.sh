@@ -24,6 +24,8 @@ game_status=
 
 # Where the 320x200 frame is shown in the window. It opens at 960x720, which
 # the frame fills: 3 window columns per frame column, 3.6 rows per frame row.
+# A 640x400 text screen fills the same rectangle; its pixels are addressed
+# as two by two halves of frame pixels.
 picture_x=0 picture_y=0 picture_width=960 picture_height=720
 
 e2e_log() { echo "[$e2e_name] $*"; }
@@ -180,12 +182,17 @@ window_pixel() {
 # The colour shown for frame pixel (x, y).
 frame_pixel() { window_pixel "$1" "$(window_x "$2")" "$(window_y "$3")"; }
 
-# Every colour shown in the frame rectangle (x1, y1)-(x2, y2), inclusive.
+# Every colour shown in the frame rectangle (x1, y1)-(x2, y2), inclusive, as
+# the middles of its frame pixels show it: between two frame pixels the
+# smoothed picture may blend them along one window row or column.
 frame_colours() {
-    local x1 y1 x2 y2
-    x1=$(window_x "$2") y1=$(window_y "$3") x2=$(window_x "$4") y2=$(window_y "$5")
-    convert "$1" -crop "$((x2 - x1 + 1))x$((y2 - y1 + 1))+$x1+$y1" +repage -alpha off \
-        -depth 8 -unique-colors txt:- | grep -oE '#[0-9A-F]{6}' | sort -u
+    local x1=$2 y1=$3 x2=$4 y2=$5 left top right bottom
+    left=$((picture_x + x1 * picture_width / 320)) top=$((picture_y + y1 * picture_height / 200))
+    right=$((picture_x + (x2 + 1) * picture_width / 320))
+    bottom=$((picture_y + (y2 + 1) * picture_height / 200))
+    convert "$1" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage -alpha off \
+        -sample "$((x2 - x1 + 1))x$((y2 - y1 + 1))!" -depth 8 -unique-colors txt:- |
+        grep -oE '#[0-9A-F]{6}' | sort -u
 }
 
 # Screen values 0..63 are shown as (v << 2) | (v >> 4).

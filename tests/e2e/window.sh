@@ -40,8 +40,8 @@ for square in "6 3" "6 4" "6 5"; do
     fill_is $square "$(square_fill_entry $square)" "$shot" || fail "square $square kept a highlight"
 done
 
-# A resized window gets a fresh picture: the largest 4:3 rectangle with whole
-# columns per frame pixel, centred, black around it.
+# A resized window gets a fresh picture: the largest 4:3 rectangle, centred,
+# black around it.
 resized_to() {
     local width=$1 height=$2 shot=$3
     [[ $(image_size "$shot") == "${width}x$height" ]] || return 1
@@ -56,7 +56,7 @@ resize_check() {
     picture_x=$4 picture_y=$5 picture_width=$6 picture_height=$7
     wait_for_screen 5 resized_to "$width" "$height" ||
         fail "no fresh 4:3 picture at $picture_x,$picture_y in a ${width}x$height window"
-    shot=$e2e_tmp/resized-$width.png
+    shot=$e2e_tmp/resized-${width}x$height.png
     screenshot "$shot"
     # shellcheck disable=SC2086
     [[ $(window_pixel "$shot" $black) == "#000000" ]] ||
@@ -69,7 +69,53 @@ resize_check() {
 timeout 10 xdotool windowmove "$game_window" 0 0 || fail "cannot move the window"
 resize_check 1280 1024 "640 10" 0 32 1280 960
 resize_check 1000 720 "10 360" 20 0 960 720
-resize_check 1000 1000 "10 500" 20 140 960 720
+resize_check 1000 1000 "500 10" 0 125 1000 750
+resize_check 1200 600 "100 300" 200 0 800 600
+
+# Crisp at sizes that are no whole multiple of the frame: along a window row
+# (or column) through the middles of frame pixels, a colour that no frame
+# pixel there has (a blend of two neighbours) never covers two window pixels
+# in a row.
+longest_blend() {
+    local shot=$1 crop=$2 colours=$3
+    convert "$shot" -crop "$crop" +repage -alpha off -depth 8 txt:- | tail -n +2 |
+        grep -oE '#[0-9A-F]{6}' | awk -v list="$colours" '
+        BEGIN { n = split(list, a, "\n"); for (i = 1; i <= n; i++) known[a[i]] = 1 }
+        { if ($1 in known) run = 0; else if (++run > longest) longest = run }
+        END { print longest + 0 }'
+}
+crisp_check() {
+    local shot=$1 frame_row=$2 frame_col=$3 wy wx run
+    wy=$(window_y "$frame_row") wx=$(window_x "$frame_col")
+    run=$(longest_blend "$shot" "${picture_width}x1+$picture_x+$wy" \
+        "$(frame_colours "$shot" 0 "$frame_row" 319 "$frame_row")")
+    ((run <= 1)) || fail "frame row $frame_row blurred over $run window pixels in $(image_size "$shot")"
+    run=$(longest_blend "$shot" "1x$picture_height+$wx+$picture_y" \
+        "$(frame_colours "$shot" "$frame_col" 0 "$frame_col" 199)")
+    ((run <= 1)) || fail "frame column $frame_col blurred over $run window pixels in $(image_size "$shot")"
+}
+# Rows through the pieces of the back ranks and the pawns, columns through
+# the board and the panels.
+for shot in "$e2e_tmp/resized-1200x600.png" "$e2e_tmp/resized-1000x1000.png"; do
+    [[ $shot == *1200* ]] && picture_x=200 picture_y=0 picture_width=800 picture_height=600
+    [[ $shot == *1000* ]] && picture_x=0 picture_y=125 picture_width=1000 picture_height=750
+    crisp_check "$shot" 162 60
+    crisp_check "$shot" 188 150
+    crisp_check "$shot" 40 300
+done
+
+# Full screen and back gives exactly the picture before, also here, where no
+# window manager takes part.
+picture_x=200 picture_y=0 picture_width=800 picture_height=600
+before=$e2e_tmp/before-fullscreen.png
+screenshot "$before"
+same_as_before() { [[ $(compare -metric AE "$before" "$1" null: 2>&1) == 0 ]]; }
+send_keys F11
+sleep 0.5
+send_keys F11
+wait_for_screen 5 same_as_before ||
+    fail "F11 twice changed the picture: $(compare -metric AE "$before" "$e2e_tmp/poll.png" null: 2>&1) pixels differ"
+xwininfo -id "$game_window" | grep -q 'Width: 1200' || fail "F11 twice changed the window's width"
 
 kill -TERM "$game_pid"
 wait_game_exit 30

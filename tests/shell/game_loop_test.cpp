@@ -1,9 +1,11 @@
 // The whole program driven by scripted keys: the loop over games, the key
 // dispatch, the sequence around the setup editor and the run-time error trap.
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "shell/game_fixture.h"
 
 namespace {
@@ -45,6 +47,43 @@ TEST_F(ProgramTest, EscThenEscEndsWithAResumableGame) {
     EXPECT_EQ(lines[0].rfind(" PROGRAM:", 0), 0u);
     EXPECT_EQ(lines[3].rfind("   START:", 0), 0u);
     EXPECT_EQ(TextScreenText(0), "Thank You for playing MORVELIN chess!");
+}
+
+// A player who started the game from a desktop sees the farewell in the
+// window: it stays until a key is pressed or five seconds have passed (or
+// the window is closed, tests/e2e), and the game is saved before it shows.
+TEST_F(ProgramTest, FarewellStaysInTheWindowUntilAKeyTheCloseOrFiveSeconds) {
+    struct Case {
+        const char* Name;
+        std::vector<ScriptedKey> After; // keys after Esc, Esc
+        double AtLeast, AtMost;         // seconds the farewell is shown
+    };
+    const double idle = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"a key after three seconds", {{"x", 3.0}}, 3.0, 3.1},
+        {"no key for a minute", {{"x", 60.0}}, 5.0, 5.1},
+        {"no more keys", {}, 5.0, 5.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A fresh directory, backend and game for every case.
+        TearDown();
+        SetUp();
+        std::vector<ScriptedKey> keys = {{TitleKey, idle}, {Esc, idle}, {Esc, idle}};
+        keys.insert(keys.end(), c.After.begin(), c.After.end());
+        HeadlessScriptKeys(keys);
+        HeadlessSetClockStep(0);
+        char name[] = "morvelin";
+        char* argv[] = {name, nullptr};
+        const uint64_t start = PlatformMilliseconds();
+        EXPECT_EQ(RunProgram(1, argv), 0);
+        const double seconds = static_cast<double>(PlatformMilliseconds() - start) / 1000.0;
+        EXPECT_GE(seconds, c.AtLeast);
+        EXPECT_LE(seconds, c.AtMost);
+        EXPECT_TRUE(TheScreen.TextMode);
+        EXPECT_EQ(TextScreenText(0), "Thank You for playing MORVELIN chess!");
+        EXPECT_EQ(SavedFlag(), 1);
+    }
 }
 
 TEST_F(ProgramTest, EscThenAnotherKeyGoesOnWithTheGame) {
