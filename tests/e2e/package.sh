@@ -88,6 +88,7 @@ entry_value() { sed -n "s/^$1=//p" "$entry"; }
 [[ ";$(entry_value Keywords)" == *";chess;"* ]] || fail "Keywords has no chess: $(entry_value Keywords)"
 [[ $(entry_value Icon) == morvelin ]] || fail "Icon is $(entry_value Icon)"
 [[ $(entry_value Exec) == /usr/games/morvelin ]] || fail "Exec is $(entry_value Exec)"
+[[ $(entry_value StartupWMClass) == morvelin ]] || fail "StartupWMClass is $(entry_value StartupWMClass)"
 
 # The metainfo: no errors (a warning stays: the identifier is the plain
 # name, as the game has no domain for a reverse-DNS one).
@@ -134,6 +135,9 @@ cmp -s "$data/avaukset.rnd" "$root/usr/share/morvelin/avaukset.rnd" ||
 [[ $(stat -c %Y "$data/avaukset.rnd") == $(stat -c %Y "$root/usr/share/morvelin/avaukset.rnd") ]] ||
     fail "the copied book does not keep the installed book's time"
 wait_for_screen 20 title_visible || fail "the title screen did not appear"
+# The desktop ties the window to its entry by the window's class.
+[[ $(xprop -id "$game_window" WM_CLASS) == *'"morvelin"'* ]] ||
+    fail "the window's class is not that of the desktop entry: $(xprop -id "$game_window" WM_CLASS)"
 send_keys space
 wait_for_screen 10 board_visible || fail "the board did not appear"
 dimmed() { [[ $(square_fill "$1" 1 3) == "$(palette_hex "$(square_fill_entry 1 3)" 2)" ]]; }
