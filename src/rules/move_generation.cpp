@@ -9,11 +9,15 @@
 // not pinned against its own king cannot uncover it, so its moves are
 // written without a test; king moves, moves of pinned pieces and en-passant
 // captures are tested. In check, a move that neither takes the checking
-// piece nor steps between it and the king is refused without a test.
+// piece nor steps between it and the king is refused without a test. The
+// king's own moves and castling squares are judged from one map of the
+// squares the opponent attacks, made once per call from bit sets of the
+// board.
 #include "rules/board.h"
 #include "rules/board_index.h"
 
 #include <bit>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,26 +26,55 @@ namespace {
 
 using namespace board_index;
 
+// Square sets of the 64 playing squares, bit 8 x (col - 1) + (row - 1): a
+// column is one byte, as it is eight neighbouring cells of the board, so a
+// step of one column is 8 bits and a step of one row is one bit.
+constexpr uint64_t NotRow1 = 0xFEFEFEFEFEFEFEFEull;
+constexpr uint64_t NotRow8 = 0x7F7F7F7F7F7F7F7Full;
+
 struct SquareCoordinates {
-    int16_t Col[144];
+    uint32_t Packed[144]; // column and row as the first two fields of a Move
     int16_t Row[144];
-    int16_t Scan[64]; // rows 1..8, within a row columns 1..8
+    int8_t Bit[144];     // the square's bit, -1 on the frame
+    int16_t Scan[64];    // rows 1..8, within a row columns 1..8
+    uint64_t Ray[64][8]; // the squares beyond a square, per direction of KingDirs
 };
 
 constexpr SquareCoordinates MakeCoordinates() {
     SquareCoordinates t{};
     for (int i = 0; i < 144; ++i) {
-        t.Col[i] = static_cast<int16_t>(ColumnOf(i));
-        t.Row[i] = static_cast<int16_t>(RowOf(i));
+        const int col = ColumnOf(i);
+        const int row = RowOf(i);
+        t.Packed[i] = static_cast<uint32_t>(static_cast<uint16_t>(col)) |
+                      static_cast<uint32_t>(static_cast<uint16_t>(row)) << 16;
+        t.Row[i] = static_cast<int16_t>(row);
+        const bool playing = col >= 1 && col <= 8 && row >= 1 && row <= 8;
+        t.Bit[i] = static_cast<int8_t>(playing ? 8 * (col - 1) + row - 1 : -1);
     }
     int n = 0;
     for (int row = 1; row <= 8; ++row)
         for (int col = 1; col <= 8; ++col)
             t.Scan[n++] = static_cast<int16_t>(Index(col, row));
+    for (int col = 1; col <= 8; ++col)
+        for (int row = 1; row <= 8; ++row)
+            for (int k = 0; k < 8; ++k) {
+                uint64_t ray = 0;
+                for (int c = col + KingDirs[k].DCol, r = row + KingDirs[k].DRow;
+                     c >= 1 && c <= 8 && r >= 1 && r <= 8;
+                     c += KingDirs[k].DCol, r += KingDirs[k].DRow)
+                    ray |= uint64_t{1} << (8 * (c - 1) + r - 1);
+                t.Ray[8 * (col - 1) + row - 1][k] = ray;
+            }
     return t;
 }
 
 constexpr SquareCoordinates Coordinates = MakeCoordinates();
+
+// A move in one store: its four fields are two packed squares.
+inline void WriteMove(Move& entry, uint64_t packed) {
+    static_assert(sizeof(Move) == sizeof(uint64_t));
+    std::memcpy(&entry, &packed, sizeof packed);
+}
 
 // A set of board cells, by flat index.
 struct SquareSet {
@@ -64,32 +97,72 @@ template <int Side> inline bool IsOpponent(int16_t code) {
         return code > 0 && code <= 7;
 }
 
-// The own pieces as a set of bits in visiting order, bit 8 x (row - 1) +
-// (col - 1), gathered without a branch per square.
-template <int Side> uint64_t OwnPieces(const int16_t* cells) {
-    uint64_t byColumn = 0; // bit 8 x (col - 1) + (row - 1)
+// The board as square sets (bit 8 x (col - 1) + (row - 1)), seen from the
+// side of sign Side.
+struct BoardSets {
+    uint64_t Own;  // the side's pieces
+    uint64_t Open; // what lets an attack through: empty squares, both marks
+                   // and the side's own king, lifted while its moves are judged
+    uint64_t Pawns, Knights, Diagonal, Straight; // the opponent's pawns, knights,
+                                                 // bishops and queens, rooks and queens
+};
+
+template <int Side> BoardSets ReadBoard(const int16_t* cells) {
+    BoardSets b{};
 #if defined(__SSE2__)
-    // A column's rows 1..8 are eight neighbouring cells.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i seven = _mm_set1_epi16(7);
-    auto column = [&](int col) {
-        __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + Index(col, 1)));
-        if constexpr (Side < 0) codes = _mm_sub_epi16(zero, codes);
-        return _mm_and_si128(_mm_cmpgt_epi16(codes, zero), _mm_cmplt_epi16(codes, seven));
+    // A column's rows 1..8 are eight neighbouring cells; two columns packed
+    // into bytes (every code fits) are sixteen lanes.
+    auto columns = [&](int col) {
+        auto load = [&](int c) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + Index(c, 1)));
+        };
+        const __m128i codes = _mm_packs_epi16(load(col), load(col + 1));
+        if constexpr (Side < 0) return _mm_sub_epi8(_mm_setzero_si128(), codes);
+        return codes;
+    };
+    auto is = [](__m128i codes, int code) {
+        return _mm_cmpeq_epi8(codes, _mm_set1_epi8(static_cast<char>(code)));
+    };
+    auto bits = [](__m128i mask) {
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask)));
     };
     for (int col = 1; col <= 8; col += 2) {
-        const unsigned pair =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(column(col), column(col + 1))));
-        byColumn |= uint64_t{pair} << (8 * (col - 1));
+        const __m128i codes = columns(col);
+        const int at = 8 * (col - 1);
+        b.Own |= bits(_mm_and_si128(_mm_cmpgt_epi8(codes, _mm_setzero_si128()),
+                                    _mm_cmplt_epi8(codes, _mm_set1_epi8(7))))
+                 << at;
+        b.Open |=
+            bits(_mm_or_si128(_mm_or_si128(is(codes, EmptySquare), is(codes, King)),
+                              _mm_or_si128(is(codes, EnPassantMark), is(codes, -EnPassantMark))))
+            << at;
+        const __m128i queens = is(codes, -Queen);
+        b.Pawns |= bits(is(codes, -Pawn)) << at;
+        b.Knights |= bits(is(codes, -Knight)) << at;
+        b.Diagonal |= bits(_mm_or_si128(is(codes, -Bishop), queens)) << at;
+        b.Straight |= bits(_mm_or_si128(is(codes, -Rook), queens)) << at;
     }
 #else
     for (int col = 1; col <= 8; ++col)
-        for (int row = 1; row <= 8; ++row)
-            byColumn |= uint64_t{IsOwnPiece<Side>(cells[Index(col, row)])}
-                        << (8 * (col - 1) + row - 1);
+        for (int row = 1; row <= 8; ++row) {
+            const int code = cells[Index(col, row)] * Side;
+            const uint64_t bit = uint64_t{1} << (8 * (col - 1) + row - 1);
+            if (code >= 1 && code <= 6) b.Own |= bit;
+            if (code == EmptySquare || code == King || code == EnPassantMark ||
+                code == -EnPassantMark)
+                b.Open |= bit;
+            if (code == -Pawn) b.Pawns |= bit;
+            if (code == -Knight) b.Knights |= bit;
+            if (code == -Bishop || code == -Queen) b.Diagonal |= bit;
+            if (code == -Rook || code == -Queen) b.Straight |= bit;
+        }
 #endif
-    // Transpose the 8 x 8 bit matrix: bytes become rows instead of columns.
-    uint64_t x = byColumn;
+    return b;
+}
+
+// The set turned so that bytes are rows (bit 8 x (row - 1) + (col - 1)):
+// taking its lowest bit each time visits the squares in the documented order.
+inline uint64_t RowByRow(uint64_t x) {
     uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
     x ^= t ^ (t << 7);
     t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
@@ -99,36 +172,78 @@ template <int Side> uint64_t OwnPieces(const int16_t* cells) {
     return x;
 }
 
-// Whether the opponent attacks the king, and into pinned the own pieces
-// that stand first on a line from the king with an opponent slider of the
-// matching kind behind them. One walk along each line serves both.
+// Every square of the set moved n steps of (DCol, DRow); what would leave
+// the board is dropped (a column step falls off the set's ends, a row step
+// that would wrap into the next column is masked). Single steps only mask
+// for themselves; the fill below masks its longer shifts through pro.
+template <int DCol, int DRow> constexpr uint64_t Shifted(uint64_t x, int n) {
+    constexpr int s = 8 * DCol + DRow;
+    return s > 0 ? x << (n * s) : x >> (n * -s);
+}
+
+template <int DCol, int DRow> constexpr uint64_t Step(uint64_t x) {
+    uint64_t y = Shifted<DCol, DRow>(x, 1);
+    if constexpr (DRow == 1) y &= NotRow1;
+    if constexpr (DRow == 2) y &= NotRow1 & (NotRow1 << 1);
+    if constexpr (DRow == -1) y &= NotRow8;
+    if constexpr (DRow == -2) y &= NotRow8 & (NotRow8 >> 1);
+    return y;
+}
+
+// The squares the sliders attack in one direction: every open square of the
+// ray and the first closed one (an occluded fill in three doublings).
+template <int DCol, int DRow> uint64_t SlideAttacks(uint64_t sliders, uint64_t open) {
+    uint64_t pro = open & Step<DCol, DRow>(~uint64_t{0});
+    uint64_t gen = sliders;
+    gen |= pro & Shifted<DCol, DRow>(gen, 1);
+    pro &= Shifted<DCol, DRow>(pro, 1);
+    gen |= pro & Shifted<DCol, DRow>(gen, 2);
+    pro &= Shifted<DCol, DRow>(pro, 2);
+    gen |= pro & Shifted<DCol, DRow>(gen, 4);
+    return Step<DCol, DRow>(gen);
+}
+
+// Every square the opponent of Side attacks, with Side's king lifted off
+// the board, so that a square behind the king on a line from a slider counts
+// as attacked. enemyKing is the opponent king's set (empty when missing).
+template <int Side> uint64_t OpponentAttacks(const BoardSets& b, uint64_t enemyKing) {
+    constexpr int ahead = -Side; // the opponent's pawns capture toward this row
+    uint64_t a = Step<-1, ahead>(b.Pawns) | Step<1, ahead>(b.Pawns);
+    const uint64_t n = b.Knights;
+    a |= Step<-1, -2>(n) | Step<1, -2>(n) | Step<-2, -1>(n) | Step<2, -1>(n) | Step<-2, 1>(n) |
+         Step<2, 1>(n) | Step<-1, 2>(n) | Step<1, 2>(n);
+    const uint64_t k = enemyKing;
+    a |= Step<-1, -1>(k) | Step<0, -1>(k) | Step<1, -1>(k) | Step<-1, 0>(k) | Step<1, 0>(k) |
+         Step<-1, 1>(k) | Step<0, 1>(k) | Step<1, 1>(k);
+    if (b.Diagonal != 0)
+        a |= SlideAttacks<-1, -1>(b.Diagonal, b.Open) | SlideAttacks<1, -1>(b.Diagonal, b.Open) |
+             SlideAttacks<-1, 1>(b.Diagonal, b.Open) | SlideAttacks<1, 1>(b.Diagonal, b.Open);
+    if (b.Straight != 0)
+        a |= SlideAttacks<0, -1>(b.Straight, b.Open) | SlideAttacks<-1, 0>(b.Straight, b.Open) |
+             SlideAttacks<1, 0>(b.Straight, b.Open) | SlideAttacks<0, 1>(b.Straight, b.Open);
+    return a;
+}
+
+// The own pieces that stand first on a line from the king with an opponent
+// slider of the matching kind behind them. Only lines with such a slider
+// somewhere on them are walked.
 template <int Side>
-bool ScanKing(const int16_t* cells, int king, int enemyKing, SquareSet& pinned) {
-    bool attacked = cells[king + ColumnStep + Side] == -Pawn * Side ||
-                    cells[king - ColumnStep + Side] == -Pawn * Side;
-    for (int jump : KnightOffsets)
-        attacked = attacked || cells[king + jump] == -Knight * Side;
-    for (int d : KingOffsets)
-        attacked = attacked || king + d == enemyKing;
-    auto line = [&](int d, int16_t slider) {
+void PinnedPieces(const int16_t* cells, const BoardSets& b, int king, SquareSet& pinned) {
+    const int kingBit = Coordinates.Bit[king];
+    for (int k = 0; k < 8; ++k) {
+        const bool diagonal = KingDirs[k].DCol != 0 && KingDirs[k].DRow != 0;
+        if (((diagonal ? b.Diagonal : b.Straight) & Coordinates.Ray[kingBit][k]) == 0) continue;
+        const int16_t slider = static_cast<int16_t>((diagonal ? -Bishop : -Rook) * Side);
+        const int d = KingOffsets[k];
         int p = king + d;
         while (Transparent(cells[p]))
             p += d;
-        if (cells[p] == slider || cells[p] == -Queen * Side) {
-            attacked = true;
-            return;
-        }
-        if (!IsOwnPiece<Side>(cells[p])) return;
+        if (!IsOwnPiece<Side>(cells[p])) continue;
         int q = p + d;
         while (Transparent(cells[q]))
             q += d;
         if (cells[q] == slider || cells[q] == -Queen * Side) pinned.Add(p);
-    };
-    for (int d : BishopOffsets)
-        line(d, static_cast<int16_t>(-Bishop * Side));
-    for (int d : RookOffsets)
-        line(d, static_cast<int16_t>(-Rook * Side));
-    return attacked;
+    }
 }
 
 // The pieces of the opponent that attack the king, each with the squares
@@ -190,8 +305,13 @@ template <int Side> void Generate(int16_t& nextFree) {
     // A missing opponent king is never next to anything.
     const int enemyKing = (oc >= 1 && oc <= 8) ? Index(oc, orow) : -100;
 
+    const BoardSets board = ReadBoard<Side>(cells);
+    const uint64_t attacked = OpponentAttacks<Side>(
+        board, enemyKing >= 0 ? uint64_t{1} << Coordinates.Bit[enemyKing] : 0);
+    auto isAttacked = [&](int square) { return (attacked >> Coordinates.Bit[square]) & 1; };
+    const bool inCheck = isAttacked(king);
     SquareSet pinned; // in check every move is tested anyway
-    const bool inCheck = ScanKing<Side>(cells, king, enemyKing, pinned);
+    if (!inCheck) PinnedPieces<Side>(cells, board, king, pinned);
     // In check, a move other than the king's can only be legal if it lands
     // on the checking piece or between it and the king, or takes a pawn en
     // passant (always tested). One move answers at most one checker: even
@@ -205,14 +325,13 @@ template <int Side> void Generate(int16_t& nextFree) {
 
     auto add = [&](int from, int to, bool capture) {
         if (next >= MoveStackSize) return;
-        const Move move{Coordinates.Col[from], Coordinates.Row[from], Coordinates.Col[to],
-                        Coordinates.Row[to]};
+        const uint64_t move = Coordinates.Packed[from] | uint64_t{Coordinates.Packed[to]} << 32;
         if (capture) {
             stack[next] = stack[front];
-            stack[front] = move;
+            WriteMove(stack[front], move);
             ++front;
         } else {
-            stack[next] = move;
+            WriteMove(stack[next], move);
         }
         ++next;
     };
@@ -271,7 +390,7 @@ template <int Side> void Generate(int16_t& nextFree) {
 
     // Taking the lowest bit of the own-piece set each time visits the pieces
     // in the documented order.
-    for (uint64_t own = OwnPieces<Side>(cells); own != 0; own &= own - 1) {
+    for (uint64_t own = RowByRow(board.Own); own != 0; own &= own - 1) {
         const int from = Coordinates.Scan[std::countr_zero(own)];
         const int16_t code = cells[from];
         const int type = code * Side;
@@ -283,17 +402,17 @@ template <int Side> void Generate(int16_t& nextFree) {
                 G.ComputerKingCol = kc;
                 G.ComputerKingRow = kr;
             }
-            cells[from] = EmptySquare;
+            // The map was made with the king lifted, so a square behind it on
+            // a slider's line counts as attacked.
             for (int d : KingOffsets) {
                 const int to = from + d;
                 const int16_t t = cells[to];
                 if (t != EmptySquare && !IsOpponent<Side>(t)) continue;
-                if (!Attacked<-Side>(cells, to, enemyKing)) add(from, to, t != EmptySquare);
+                if (!isAttacked(to)) add(from, to, t != EmptySquare);
             }
             // Castling: the king may neither start on, pass over nor land on
             // an attacked square; the long side's third square need only be
-            // empty. The king stays lifted so the squares are tested as if
-            // it stood on them.
+            // empty.
             const int h = G.PlayerIsBlack == 1 ? 4 : 5;
             if (!inCheck && from == Index(h, homeRow)) {
                 for (const int step : {1, -1}) {
@@ -304,13 +423,10 @@ template <int Side> void Generate(int16_t& nextFree) {
                         if (cells[Index(c, homeRow)] != EmptySquare) clear = false;
                     if (!clear || cells[Index(corner, homeRow)] != Rook * Side) continue;
                     const int pass = from + step * ColumnStep;
-                    if (Attacked<-Side>(cells, pass, enemyKing) ||
-                        Attacked<-Side>(cells, pass + step * ColumnStep, enemyKing))
-                        continue;
+                    if (isAttacked(pass) || isAttacked(pass + step * ColumnStep)) continue;
                     add(from, pass + step * ColumnStep, false);
                 }
             }
-            cells[from] = code;
             continue;
         }
         if (onlyKing) continue;
