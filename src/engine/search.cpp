@@ -7,24 +7,44 @@
 // This is the inner loop of the program: nothing is allocated per node, the
 // move list lives in the shared MoveStack, the board is changed in place and
 // restored exactly, and moves are generated only when a node searches.
+//
+// Whether a node's side is in check is decided by its parent from the move
+// that led there (most nodes are horizon leaves, for which that is all the
+// work); only the children of the root, whose position may come from the
+// board editor, use the full test. Built with MORVELIN_CROSS_CHECK, every
+// other node is also given the full test and the program stops on a
+// disagreement.
+#include <cstdio>
 #include <cstdlib>
 
 #include "display/screen.h"
 #include "engine/engine.h"
 #include "engine/trial_move.h"
 #include "rules/board.h"
+#include "rules/check_from_move.h"
 
 uint64_t SearchNodeCalls = 0;
 
 namespace {
 
-template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound);
+template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck);
 
-template <int Side> inline int16_t OwnKingAttacked() {
+#ifdef MORVELIN_CROSS_CHECK
+// The full test of the side's king, against the answer taken from the move.
+template <int Side> void CrossCheck(bool check) {
+    const int16_t full = Side == ComputerSide ? ComputerInCheck() : PlayerInCheck();
+    if (check == (full != 0)) return;
+    std::fprintf(stderr, "check from the move (%d) disagrees with the full test (%d)\n", check,
+                 full);
+    std::abort();
+}
+#endif
+
+template <int Side> inline void FindOpponentKing(int16_t& col, int16_t& row) {
     if constexpr (Side == ComputerSide)
-        return ComputerInCheck();
+        FindPlayerKing(col, row);
     else
-        return PlayerInCheck();
+        FindComputerKing(col, row);
 }
 
 template <int Side> inline void GenerateOwnMoves(int16_t& nextFree) {
@@ -38,6 +58,8 @@ template <int Side> inline void GenerateOwnMoves(int16_t& nextFree) {
 template <int Side>
 inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound) {
     const int16_t mobility = static_cast<int16_t>(end - first);
+    int16_t kingCol = 0, kingRow = 0;
+    FindOpponentKing<Side>(kingCol, kingRow);
     int16_t best = NoMoveScore;
     int16_t i = first;
     for (; i < end; ++i) {
@@ -55,7 +77,19 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         G.SideToMove = static_cast<int16_t>(-G.SideToMove);
         const int x = m - best;
         const int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
-        const int16_t childScore = SearchNode<-Side>(childDepth, end, childBound);
+        const bool check = check_from_move::ChecksAfterMove<Side>(
+            kingCol, kingRow, move.FromCol, move.FromRow, move.ToCol, move.ToRow,
+            undo.VictimRemoved, undo.RookToward8 || undo.RookToward1);
+#ifdef MORVELIN_CROSS_CHECK
+        CrossCheck<-Side>(check);
+#endif
+        int16_t childScore = 0;
+        if (childDepth < 1 && !check) {
+            // A quiet horizon leaf is worth 0; it still counts as a node.
+            ++SearchNodeCalls;
+        } else {
+            childScore = SearchNode<-Side>(childDepth, end, childBound, check);
+        }
         G.SideToMove = static_cast<int16_t>(-G.SideToMove);
         const int16_t v = Nearest(static_cast<float>(m) - 0.97f * static_cast<float>(childScore));
         if (v > best) best = v;
@@ -70,7 +104,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
     return best;
 }
 
-template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound) {
+template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
     constexpr int16_t ownMark = Side * EnPassantMark;
     constexpr int markRow = Side == PlayerSide ? 3 : 6;
     ++SearchNodeCalls;
@@ -81,7 +115,6 @@ template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bou
     const bool markRemoved = markSquare == ownMark;
     if (markRemoved) markSquare = EmptySquare;
 
-    const int16_t inCheck = OwnKingAttacked<Side>();
     int16_t score = 0;
     if (depth >= 1 || inCheck) {
         int16_t end = first;
@@ -100,10 +133,12 @@ template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bou
 
 } // namespace
 
+// The entries from the root: the position before the root's move may be
+// anything, so the full test decides.
 void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound) {
-    score = SearchNode<ComputerSide>(depth, first, bound);
+    score = SearchNode<ComputerSide>(depth, first, bound, ComputerInCheck() != 0);
 }
 
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound) {
-    score = SearchNode<PlayerSide>(depth, first, bound);
+    score = SearchNode<PlayerSide>(depth, first, bound, PlayerInCheck() != 0);
 }
