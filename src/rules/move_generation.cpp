@@ -38,6 +38,8 @@ struct SquareCoordinates {
     int8_t Bit[144];     // the square's bit, -1 on the frame
     int16_t Scan[64];    // rows 1..8, within a row columns 1..8
     uint64_t Ray[64][8]; // the squares beyond a square, per direction of KingDirs
+    uint64_t Jumps[64];  // the squares a knight's jump away
+    uint64_t Around[64]; // the squares next to a square
 };
 
 constexpr SquareCoordinates MakeCoordinates() {
@@ -65,10 +67,25 @@ constexpr SquareCoordinates MakeCoordinates() {
                     ray |= uint64_t{1} << (8 * (c - 1) + r - 1);
                 t.Ray[8 * (col - 1) + row - 1][k] = ray;
             }
+    for (int col = 1; col <= 8; ++col)
+        for (int row = 1; row <= 8; ++row)
+            for (int k = 0; k < 8; ++k) {
+                const int bit = 8 * (col - 1) + row - 1;
+                const int jc = col + KnightJumps[k].DCol, jr = row + KnightJumps[k].DRow;
+                if (jc >= 1 && jc <= 8 && jr >= 1 && jr <= 8)
+                    t.Jumps[bit] |= uint64_t{1} << (8 * (jc - 1) + jr - 1);
+                const int nc = col + KingDirs[k].DCol, nr = row + KingDirs[k].DRow;
+                if (nc >= 1 && nc <= 8 && nr >= 1 && nr <= 8)
+                    t.Around[bit] |= uint64_t{1} << (8 * (nc - 1) + nr - 1);
+            }
     return t;
 }
 
 constexpr SquareCoordinates Coordinates = MakeCoordinates();
+
+// The move counters of a call stay in registers only if the steps that
+// write moves are inlined into the loop over the pieces.
+#define InlineHere __attribute__((always_inline))
 
 // A move in one store: its four fields are two packed squares.
 inline void WriteMove(Move& entry, uint64_t packed) {
@@ -224,12 +241,18 @@ template <int Side> uint64_t OpponentAttacks(const BoardSets& b, uint64_t enemyK
     return a;
 }
 
-// The own pieces that stand first on a line from the king with an opponent
-// slider of the matching kind behind them. Only lines with such a slider
-// somewhere on them are walked.
+// Whether the opponent attacks the king, and into pinned the own pieces
+// that stand first on a line from the king with an opponent slider of the
+// matching kind behind them. Only lines with such a slider somewhere on
+// them are walked; one walk serves both questions.
 template <int Side>
-void PinnedPieces(const int16_t* cells, const BoardSets& b, int king, SquareSet& pinned) {
+bool ScanKing(const int16_t* cells, const BoardSets& b, int king, uint64_t enemyKing,
+              SquareSet& pinned) {
     const int kingBit = Coordinates.Bit[king];
+    bool attacked =
+        cells[king + ColumnStep + Side] == -Pawn * Side ||
+        cells[king - ColumnStep + Side] == -Pawn * Side ||
+        ((b.Knights & Coordinates.Jumps[kingBit]) | (enemyKing & Coordinates.Around[kingBit])) != 0;
     for (int k = 0; k < 8; ++k) {
         const bool diagonal = KingDirs[k].DCol != 0 && KingDirs[k].DRow != 0;
         if (((diagonal ? b.Diagonal : b.Straight) & Coordinates.Ray[kingBit][k]) == 0) continue;
@@ -238,12 +261,17 @@ void PinnedPieces(const int16_t* cells, const BoardSets& b, int king, SquareSet&
         int p = king + d;
         while (Transparent(cells[p]))
             p += d;
+        if (cells[p] == slider || cells[p] == -Queen * Side) {
+            attacked = true;
+            continue;
+        }
         if (!IsOwnPiece<Side>(cells[p])) continue;
         int q = p + d;
         while (Transparent(cells[q]))
             q += d;
         if (cells[q] == slider || cells[q] == -Queen * Side) pinned.Add(p);
     }
+    return attacked;
 }
 
 // The pieces of the opponent that attack the king, each with the squares
@@ -306,12 +334,20 @@ template <int Side> void Generate(int16_t& nextFree) {
     const int enemyKing = (oc >= 1 && oc <= 8) ? Index(oc, orow) : -100;
 
     const BoardSets board = ReadBoard<Side>(cells);
-    const uint64_t attacked = OpponentAttacks<Side>(
-        board, enemyKing >= 0 ? uint64_t{1} << Coordinates.Bit[enemyKing] : 0);
-    auto isAttacked = [&](int square) { return (attacked >> Coordinates.Bit[square]) & 1; };
-    const bool inCheck = isAttacked(king);
+    const uint64_t enemyKingSet = enemyKing >= 0 ? uint64_t{1} << Coordinates.Bit[enemyKing] : 0;
     SquareSet pinned; // in check every move is tested anyway
-    if (!inCheck) PinnedPieces<Side>(cells, board, king, pinned);
+    const bool inCheck = ScanKing<Side>(cells, board, king, enemyKingSet, pinned);
+    // The squares the opponent attacks, made when the king first has a
+    // square to go to.
+    uint64_t attacked = 0;
+    bool mapped = false;
+    auto isAttacked = [&](int square) {
+        if (!mapped) {
+            attacked = OpponentAttacks<Side>(board, enemyKingSet);
+            mapped = true;
+        }
+        return (attacked >> Coordinates.Bit[square]) & 1;
+    };
     // In check, a move other than the king's can only be legal if it lands
     // on the checking piece or between it and the king, or takes a pawn en
     // passant (always tested). One move answers at most one checker: even
@@ -323,7 +359,7 @@ template <int Side> void Generate(int16_t& nextFree) {
     int next = nextFree;
     int front = nextFree;
 
-    auto add = [&](int from, int to, bool capture) {
+    auto add = [&](int from, int to, bool capture) InlineHere {
         if (next >= MoveStackSize) return;
         const uint64_t move = Coordinates.Packed[from] | uint64_t{Coordinates.Packed[to]} << 32;
         if (capture) {
@@ -343,10 +379,10 @@ template <int Side> void Generate(int16_t& nextFree) {
         cells[to] = held;
         return safe;
     };
-    auto tryMove = [&](bool test, int from, int to, int16_t code, bool capture) {
+    auto tryMove = [&](bool test, int from, int to, int16_t code, bool capture) InlineHere {
         if (!test || ((!inCheck || evasions.Has(to)) && safeWith(to, code))) add(from, to, capture);
     };
-    auto slide = [&](bool test, int from, int16_t code, const int* dirs, int count) {
+    auto slide = [&](bool test, int from, int16_t code, const int* dirs, int count) InlineHere {
         for (int k = 0; k < count; ++k) {
             const int d = dirs[k];
             int p = from + d;
@@ -364,7 +400,7 @@ template <int Side> void Generate(int16_t& nextFree) {
             }
         }
     };
-    auto pawnCapture = [&](bool test, int from, int target) {
+    auto pawnCapture = [&](bool test, int from, int target) InlineHere {
         const int16_t t = cells[target];
         if (t == opponentMark) {
             // The pawn that made the double step stands beside the mover.
@@ -380,7 +416,7 @@ template <int Side> void Generate(int16_t& nextFree) {
             tryMove(test, from, target, ownPawn, true);
         }
     };
-    auto pawnPushes = [&](bool test, int from) {
+    auto pawnPushes = [&](bool test, int from) InlineHere {
         const int ahead = from + pawnStep;
         if (cells[ahead] != EmptySquare) return;
         if (Coordinates.Row[from] == pawnStartRow && cells[ahead + pawnStep] == EmptySquare)
@@ -454,14 +490,13 @@ template <int Side> void Generate(int16_t& nextFree) {
                     tryMove(test, from, to, code, true);
             }
             break;
-        case Bishop:
-            slide(test, from, code, BishopOffsets, 4);
-            break;
-        case Rook:
-            slide(test, from, code, RookOffsets, 4);
-            break;
         default:
-            slide(test, from, code, KingOffsets, 8);
+            // One place for the three sliders keeps the ray walk inline.
+            if (type == Bishop)
+                slide(test, from, code, BishopOffsets, 4);
+            else
+                slide(test, from, code, type == Rook ? RookOffsets : KingOffsets,
+                      type == Rook ? 4 : 8);
             break;
         }
         if (test) cells[from] = code;
