@@ -171,6 +171,10 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
 
     // 2. to 4. Nothing to choose, the book, the mate solver.
     if (G.NewGameRequested == 1) return MoveChoice::NoMove;
+    // Solving without a number of moves left would search no depth for ever:
+    // a saved game from before the limit was stored resumes in mate-solver
+    // mode without it.
+    if (InSolveMode() && G.MateMoveLimit < 1) LeaveSolveMode();
     BookMove(fromCol, fromRow, toCol, toRow);
     if (AllPositive(fromCol, fromRow, toCol, toRow)) return MoveChoice::Chosen;
     MateSolver(fromCol, fromRow, toCol, toRow);

@@ -37,6 +37,26 @@ template <typename Visit> void ForEachCastleRight(Visit visit) {
             visit(side, direction);
 }
 
+// The CastleRight row of side 0 (offsets 154, 156, 158) is never used by the
+// rules, not even in the packed history flags or the exchange on a change of
+// sides, and files of earlier versions hold 0 there. It carries what a
+// resumed game cannot tell from the rest: -1 when the computer is to move
+// (the player's turn keeps 0, as a game resumed without it goes on with the
+// player), and while a mate is being solved or played out, MateMoveLimit and
+// SolverWidth. A game of neither kind is written exactly as before.
+constexpr int SideToMoveWord = -1;
+constexpr int MateMoveLimitWord = 0;
+constexpr int SolverWidthWord = 1;
+// The setup editor asks for at most nine moves; the widths the solver tries
+// stay far below this bound.
+constexpr int16_t SolverWidthLimit = 1000;
+
+int16_t SpareWordOf(int word) {
+    if (word == SideToMoveWord) return G.SideToMove < 0 ? -1 : 0;
+    if (G.SolveCounter <= 0) return 0;
+    return word == MateMoveLimitWord ? G.MateMoveLimit : G.SolverWidth;
+}
+
 // Everything a flag-1 file restores, read into a copy first so that a file
 // SaveGame could not have written changes nothing.
 struct StoredGame {
@@ -44,7 +64,7 @@ struct StoredGame {
     int16_t SolveCounter;
     int16_t Squares[9][9]; // [col][row], 1..8
     int16_t CursorCol, CursorRow, SelectedCol, SelectedRow;
-    int16_t CastleRight[3][3];
+    int16_t CastleRight[3][3]; // row 1 (side 0): the spare words
     int16_t GamePhase, PlayerMarkCol, ComputerMarkCol, PlyCount, LastCaptured;
     int16_t LastComputerMove[4];
     int16_t HistoryCount;
@@ -80,6 +100,10 @@ void ReadFixedPart(const std::vector<uint8_t>& bytes, StoredGame& s) {
     for (int16_t& word : s.LastComputerMove)
         word = next();
     s.HistoryCount = next();
+}
+
+int16_t Spare(const StoredGame& s, int word) {
+    return s.CastleRight[1][word + 1];
 }
 
 bool ColourBasesUsable(const StoredGame& s) {
@@ -127,11 +151,14 @@ bool PositionUsable(const StoredGame& s) {
         return false;
     bool rightsUsable = true;
     ForEachCastleRight([&](int side, int direction) {
+        if (side == 0) return;
         const int16_t right = s.CastleRight[side + 1][direction + 1];
-        const bool used = side != 0 && direction != 0;
-        if (used ? !InRange(right, 0, 1) : right != 0) rightsUsable = false;
+        if (direction != 0 ? !InRange(right, 0, 1) : right != 0) rightsUsable = false;
     });
     if (!rightsUsable) return false;
+    if (!InRange(Spare(s, SideToMoveWord), -1, 0) || !InRange(Spare(s, MateMoveLimitWord), 0, 9) ||
+        !InRange(Spare(s, SolverWidthWord), 0, SolverWidthLimit))
+        return false;
     if (!InRange(s.GamePhase, BookPhase, LopsidedEndgamePhase) || s.PlyCount < 0) return false;
     if (!InRange(s.LastCaptured, -EnPassantMark, EnPassantMark) &&
         s.LastCaptured != SelectionMarker)
@@ -270,8 +297,9 @@ void SaveGame(int16_t flag) {
     PutWord(bytes, G.CursorRow);
     PutWord(bytes, G.SelectedCol);
     PutWord(bytes, G.SelectedRow);
-    ForEachCastleRight(
-        [&](int side, int direction) { PutWord(bytes, CastleRightOf(side, direction)); });
+    ForEachCastleRight([&](int side, int direction) {
+        PutWord(bytes, side == 0 ? SpareWordOf(direction) : CastleRightOf(side, direction));
+    });
     PutWord(bytes, G.GamePhase);
     PutWord(bytes, G.PlayerMarkCol);
     PutWord(bytes, G.ComputerMarkCol);
@@ -323,8 +351,9 @@ SavedGameLoad LoadSavedGame() {
 
     if (!PositionUsable(stored)) return SavedGameLoad::NothingTaken;
     const int16_t sideBefore = G.SideToMove;
-    if (const int16_t recorded = SideRecordedInHistory(stored, bytes); recorded != 0)
-        G.SideToMove = recorded;
+    int16_t recorded = Spare(stored, SideToMoveWord);
+    if (recorded == 0) recorded = SideRecordedInHistory(stored, bytes);
+    if (recorded != 0) G.SideToMove = recorded;
     if (!SideToMoveSettled(stored)) {
         G.SideToMove = sideBefore;
         return SavedGameLoad::NothingTaken;
@@ -339,7 +368,13 @@ SavedGameLoad LoadSavedGame() {
     G.CursorRow = stored.CursorRow;
     G.SelectedCol = stored.SelectedCol;
     G.SelectedRow = stored.SelectedRow;
-    std::memcpy(G.CastleRight, stored.CastleRight, sizeof G.CastleRight);
+    ForEachCastleRight([&](int side, int direction) {
+        if (side != 0) CastleRightOf(side, direction) = stored.CastleRight[side + 1][direction + 1];
+    });
+    if (stored.SolveCounter > 0) {
+        G.MateMoveLimit = Spare(stored, MateMoveLimitWord);
+        G.SolverWidth = Spare(stored, SolverWidthWord);
+    }
     G.GamePhase = stored.GamePhase;
     G.PlayerMarkCol = stored.PlayerMarkCol;
     G.ComputerMarkCol = stored.ComputerMarkCol;

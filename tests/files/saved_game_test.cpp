@@ -348,7 +348,12 @@ TEST_F(SavedGameTest, ImpossibleContentIsIgnoredEntirely) {
         {"mark column 9", {{168, 9}}},
         {"mark column -1", {{170, -1}, {SquareOffset(5, 6), 0}}},
         {"castling right 2", {{148, 2}}},
-        {"unused castling word set", {{156, 1}}},
+        {"right between the computer's corners set", {{150, 1}}},
+        {"right between the player's corners set", {{162, 1}}},
+        {"side to move word 1", {{154, 1}}},
+        {"side to move word -2", {{154, -2}}},
+        {"mate move limit 10", {{156, 10}}},
+        {"negative solver width", {{158, -1}}},
         {"game phase 5", {{166, 5}}},
         {"negative ply count", {{172, -1}}},
         {"captured code 50", {{174, 50}}},
@@ -410,29 +415,75 @@ TEST_F(SavedGameTest, KingInCheckOnResumingIsToMove) {
     EXPECT_EQ(Cell(6, 7), 0);
 }
 
-TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMove) {
-    // Left right after the player's e2-e4: the history's newest entry is the
-    // stored position with the computer to move, so the computer answers.
+TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMoveInAFileWithoutTheSideWord) {
+    // Left right after the player's e2-e4 by a version that did not store
+    // the side: the history's newest entry is the stored position with the
+    // computer to move, so the computer answers.
+    auto saveWithoutSideWord = [] {
+        SaveGame(1);
+        std::vector<uint8_t> b = Bytes();
+        SetWord(b, 154, 0);
+        Write(b);
+    };
     SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0);
     G.PlyCount = 1;
     RecordPosition();
-    SaveGame(1);
+    saveWithoutSideWord();
     SetUpPosition(StartFen, 0);
     ASSERT_EQ(LoadSavedGame(), SavedGameLoad::PositionTaken);
     EXPECT_EQ(G.SideToMove, -1);
     EXPECT_EQ(Cell(5, 3), EnPassantMark);
 
     // A history that does not end in the stored position says nothing: the
-    // player is to move, as in every resumed game.
+    // player is to move, as in every resumed game of such a version.
     SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0);
     G.PlyCount = 1;
     RecordPosition();
     Cell(1, 2) = EmptySquare;
     Cell(1, 3) = Pawn;
-    SaveGame(1);
+    saveWithoutSideWord();
     SetUpPosition(StartFen, 0);
     ASSERT_EQ(LoadSavedGame(), SavedGameLoad::PositionTaken);
     EXPECT_EQ(G.SideToMove, 1);
+}
+
+TEST_F(SavedGameTest, SpareCastlingWordsHoldTheSideToMoveAndTheMateBeingSolved) {
+    struct Case {
+        const char* What;
+        int16_t SideToMove, SolveCounter, MateMoveLimit, SolverWidth;
+        int16_t Words[3]; // at 154, 156, 158
+    };
+    const Case cases[] = {
+        {"the player to move in normal play", 1, 0, 0, 3, {0, 0, 0}},
+        {"the computer to move in normal play", -1, 0, 0, 3, {-1, 0, 0}},
+        {"a found mate played out", 1, 2, 0, 2, {0, 0, 2}},
+        {"mate-solver mode, the computer to move", -1, 100, 3, 0, {-1, 3, 0}},
+        {"mate-solver mode, the player to move", 1, 101, 2, 4, {0, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        SetUpPosition("8/8/r7/2q5/8/2k5/8/7K w - - 0 1", 0);
+        G.PlyCount = 1;
+        G.SideToMove = c.SideToMove;
+        G.SolveCounter = c.SolveCounter;
+        G.MateMoveLimit = c.MateMoveLimit;
+        G.SolverWidth = c.SolverWidth;
+        SaveGame(1);
+        const std::vector<uint8_t> b = Bytes();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Word(b, 154 + 2 * i), c.Words[i]) << "offset " << 154 + 2 * i;
+        EXPECT_EQ(Word(b, 150), 0);
+        EXPECT_EQ(Word(b, 162), 0);
+
+        SetUpPosition(StartFen, 0);
+        ASSERT_TRUE(LoadSavedGame());
+        EXPECT_EQ(G.SideToMove, c.SideToMove);
+        EXPECT_EQ(G.MateMoveLimit, c.Words[1]);
+        EXPECT_EQ(G.SolverWidth, c.Words[2]);
+        EXPECT_EQ(G.ModeText, c.SolveCounter >= 100 ? "Solve" : "v:6.8");
+        for (int direction = -1; direction <= 1; ++direction)
+            EXPECT_EQ(CastleRightOf(0, direction), 0) << "the rules never see the spare words";
+    }
 }
 
 TEST_F(SavedGameTest, BothKingsInCheckIsRefused) {
