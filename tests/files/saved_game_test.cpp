@@ -476,7 +476,7 @@ TEST_F(SavedGameTest, SpareCastlingWordsHoldTheSideToMoveAndTheMateBeingSolved) 
         EXPECT_EQ(Word(b, 162), 0);
 
         SetUpPosition(StartFen, 0);
-        ASSERT_TRUE(LoadSavedGame());
+        ASSERT_EQ(LoadSavedGame(), SavedGameLoad::PositionTaken);
         EXPECT_EQ(G.SideToMove, c.SideToMove);
         EXPECT_EQ(G.MateMoveLimit, c.Words[1]);
         EXPECT_EQ(G.SolverWidth, c.Words[2]);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace HeadlessKeys;
+using namespace KeyText;
 
 constexpr double Idle = std::numeric_limits<double>::infinity();
 
