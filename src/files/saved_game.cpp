@@ -229,21 +229,20 @@ int16_t SideRecordedInHistory(const StoredGame& s, const std::vector<uint8_t>& b
     if (s.HistoryCount < 1) return 0;
     const size_t entry = FixedPartBytes + 34 * static_cast<size_t>(s.HistoryCount - 1);
     if (entry + 34 > bytes.size()) return 0;
-    for (int row = 1; row <= 8; ++row) {
-        for (int half = 0; half < 2; ++half) {
-            const int first = 1 + 4 * half;
-            const int packed = s.Squares[first][row] * 4096 + s.Squares[first + 1][row] * 256 +
-                               s.Squares[first + 2][row] * 16 + s.Squares[first + 3][row];
-            const size_t word = static_cast<size_t>(8 * half + row - 1);
-            if (WordAt(bytes, entry + 2 * word) != static_cast<int16_t>(packed)) return 0;
-        }
+    Position position{};
+    for (int col = 1; col <= 8; ++col)
+        for (int row = 1; row <= 8; ++row)
+            position.Board[col + 1][row + 1] = s.Squares[col][row];
+    std::memcpy(position.CastleRight, s.CastleRight, sizeof position.CastleRight);
+    for (const int16_t side : {1, -1}) {
+        position.SideToMove = side;
+        int16_t words[HistoryWords];
+        PackPosition(position, words);
+        bool same = true;
+        for (int word = 0; word < HistoryWords; ++word)
+            same = same && WordAt(bytes, entry + 2 * static_cast<size_t>(word)) == words[word];
+        if (same) return side;
     }
-    auto right = [&](int side, int direction) { return s.CastleRight[side + 1][direction + 1]; };
-    const int rights = right(-1, 0) * 32 + right(1, 0) * 16 + right(1, 1) * 8 + right(1, -1) * 4 +
-                       right(-1, -1) * 2 + right(-1, 1);
-    const int flags = WordAt(bytes, entry + 32);
-    if (flags == 64 + rights) return 1;
-    if (flags == -64 + rights) return -1;
     return 0;
 }
 

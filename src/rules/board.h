@@ -178,17 +178,16 @@ void GenerateComputerMoves(int16_t& nextFree);
 void GeneratePlayerMoves(int16_t& nextFree);
 
 // Move execution and position history.
-// promotionPiece: the piece a player's pawn becomes on row 8 (a computer
-// pawn always becomes a queen).
-void ApplyMove(const Move& move, int16_t promotionPiece = Queen);
-// What one move made by the rules of ApplyMove changed, so that UnmakeMove
-// can restore the board and every game variable the move touched exactly.
-// Cells are flat indexes (col + 1) * 12 + (row + 1); 0 means none.
+// What one move made by the rules of ApplyMove changed: the cells to show
+// again, and everything UnmakeMove needs to restore the board and every game
+// variable the move touched exactly. Cells are flat indexes
+// (col + 1) * 12 + (row + 1) (see board_index.h); 0 means none.
 struct MoveUndo {
     int16_t From, To;
-    int16_t Moved, Captured;
+    int16_t Moved, Captured;      // the codes on the from- and to-squares before the move
     int16_t VictimCell, Victim;   // the pawn taken en passant
-    int16_t RookCellA, RookCellB; // the rook exchange of a castling
+    int16_t RookCellA, RookCellB; // the rook exchange of a castling: corner, and beside the king
+    int16_t Promotion;            // the piece a pawn became, 0 for none
     int16_t MarkCell;             // the mark written by a double step
     int16_t OldMarkCell;          // the mover's own old mark taken off
     int16_t SideToMove;
@@ -197,9 +196,24 @@ struct MoveUndo {
     int16_t PlayerKingCol, PlayerKingRow;
     int16_t ComputerKingCol, ComputerKingRow;
 };
+inline bool IsPieceCode(int16_t code) {
+    return (code >= Pawn && code <= King) || (code >= -King && code <= -Pawn);
+}
+// A piece was taken: one on the target square, or the pawn behind an
+// en-passant mark.
+inline bool TakesPiece(const MoveUndo& changes) {
+    return changes.VictimCell != 0 || IsPieceCode(changes.Captured);
+}
+// promotionPiece: the piece a player's pawn becomes on row 8 (a computer
+// pawn always becomes a queen).
 void MakeMove(const Move& move, MoveUndo& undo, int16_t promotionPiece = Queen);
 void UnmakeMove(const MoveUndo& undo);
-void PackPosition(int16_t words[HistoryWords]);
+MoveUndo ApplyMove(const Move& move, int16_t promotionPiece = Queen);
+// A move of the game itself: ApplyMove, and after a pawn's move the position
+// history starts again. The caller records the new position once it is shown.
+MoveUndo PlayMove(const Move& move, int16_t promotionPiece);
+// The 17 words of a position's history entry.
+void PackPosition(const Position& position, int16_t words[HistoryWords]);
 // Appends the current position to PositionHistory. False when the history
 // is full: nothing is stored, and the game is over.
 bool RecordPosition();

@@ -19,6 +19,7 @@ void MakeMove(const Move& move, MoveUndo& undo, int16_t promotionPiece) {
     undo.VictimCell = 0;
     undo.RookCellA = 0;
     undo.RookCellB = 0;
+    undo.Promotion = 0;
     undo.MarkCell = 0;
     undo.OldMarkCell = 0;
     undo.SideToMove = G.SideToMove;
@@ -61,6 +62,7 @@ void MakeMove(const Move& move, MoveUndo& undo, int16_t promotionPiece) {
         if (move.ToRow == (side > 0 ? 8 : 1)) {
             const bool chosen = promotionPiece >= Knight && promotionPiece <= Queen;
             cells[to] = side < 0 ? static_cast<int16_t>(-Queen) : chosen ? promotionPiece : Queen;
+            undo.Promotion = cells[to];
         } else if (side > 0 ? (move.FromRow == 2 && move.ToRow == 4)
                             : (move.FromRow == 7 && move.ToRow == 5)) {
             const int markCell = Index(move.FromCol, side > 0 ? 3 : 6);
@@ -118,28 +120,38 @@ void UnmakeMove(const MoveUndo& undo) {
     G.ComputerKingRow = undo.ComputerKingRow;
 }
 
-void ApplyMove(const Move& move, int16_t promotionPiece) {
+MoveUndo ApplyMove(const Move& move, int16_t promotionPiece) {
     MoveUndo undo;
     MakeMove(move, undo, promotionPiece);
+    return undo;
 }
 
-void PackPosition(int16_t words[HistoryWords]) {
+MoveUndo PlayMove(const Move& move, int16_t promotionPiece) {
+    const MoveUndo changes = ApplyMove(move, promotionPiece);
+    if (changes.Moved == Pawn || changes.Moved == -Pawn) G.HistoryCount = 0;
+    return changes;
+}
+
+void PackPosition(const Position& position, int16_t words[HistoryWords]) {
+    auto cell = [&](int col, int row) { return position.Board[col + 1][row + 1]; };
+    auto right = [&](int side, int direction) {
+        return position.CastleRight[side + 1][direction + 1];
+    };
     for (int row = 1; row <= 8; ++row) {
-        words[row - 1] = static_cast<int16_t>(Cell(1, row) * 4096 + Cell(2, row) * 256 +
-                                              Cell(3, row) * 16 + Cell(4, row));
-        words[row + 7] = static_cast<int16_t>(Cell(5, row) * 4096 + Cell(6, row) * 256 +
-                                              Cell(7, row) * 16 + Cell(8, row));
+        words[row - 1] = static_cast<int16_t>(cell(1, row) * 4096 + cell(2, row) * 256 +
+                                              cell(3, row) * 16 + cell(4, row));
+        words[row + 7] = static_cast<int16_t>(cell(5, row) * 4096 + cell(6, row) * 256 +
+                                              cell(7, row) * 16 + cell(8, row));
     }
-    words[16] = static_cast<int16_t>(G.SideToMove * 64 + CastleRightOf(-1, 0) * 32 +
-                                     CastleRightOf(1, 0) * 16 + CastleRightOf(1, 1) * 8 +
-                                     CastleRightOf(1, -1) * 4 + CastleRightOf(-1, -1) * 2 +
-                                     CastleRightOf(-1, 1));
+    words[16] =
+        static_cast<int16_t>(position.SideToMove * 64 + right(-1, 0) * 32 + right(1, 0) * 16 +
+                             right(1, 1) * 8 + right(1, -1) * 4 + right(-1, -1) * 2 + right(-1, 1));
 }
 
 bool RecordPosition() {
     if (G.HistoryCount >= HistorySize) return false;
     G.HistoryCount = static_cast<int16_t>(G.HistoryCount + 1);
-    PackPosition(G.PositionHistory[G.HistoryCount]);
+    PackPosition(G, G.PositionHistory[G.HistoryCount]);
     return true;
 }
 

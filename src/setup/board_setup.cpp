@@ -16,9 +16,6 @@ constexpr int16_t PlayerTrayCol = 0;
 constexpr int16_t ComputerTrayCol = 9;
 constexpr int16_t TrayRows = 6;
 
-bool IsPiece(int16_t value) {
-    return std::abs(value) >= Pawn && std::abs(value) <= King;
-}
 bool OnBoardCol(int16_t col) {
     return col >= 1 && col <= 8;
 }
@@ -76,7 +73,7 @@ void EditorEnter() {
     const int16_t cCol = G.CursorCol;
     const int16_t cRow = G.CursorRow;
     const int16_t value = Cell(sCol, sRow);
-    if (!IsPiece(value)) {
+    if (!IsPieceCode(value)) {
         if (Cell(cCol, cRow) != 0) {
             G.SelectedCol = cCol;
             G.SelectedRow = cRow;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "rules/board.h"
+
 // Thrown by EndScreen when the program ends; caught by RunProgram, which
 // then returns the exit code 0.
 struct ProgramEnd {};
@@ -29,13 +31,13 @@ void DrawTitleScreen();
 void ComputerTurn();
 void SwapSides();
 void ShowLatestMove();
-// Shared by both sides' moves: 1 when a move of the piece mover onto a cell
-// holding target takes something (a piece, or the pawn behind an en-passant
-// mark when a pawn moves onto it); the rook of a castling king that went
-// from fromCol to toCol on row, moved and redrawn; and the move line of the
-// record with the square names converted for PlayerIsBlack.
-int16_t MoveCaptures(int16_t mover, int16_t target);
-void CastleRook(int16_t fromCol, int16_t toCol, int16_t row);
+// Shared by both sides' moves: a move of the side to move played by the
+// rules on the board and the screen, in the order the squares are shown (the
+// piece taken dissolves first, the player chooses a promotion, then the move
+// is made and the squares beside it that it changed are redrawn; its own two
+// squares are FinishMove's); and the move line of the record with the square
+// names converted for PlayerIsBlack.
+MoveUndo PlayBoardMove(const Move& move);
 void RecordBoardMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow,
                      const std::string& separator, int16_t colour);
 

@@ -1,14 +1,13 @@
 // The player's move entry: the square cursor, selecting a piece and its
 // target with Enter, the feedback for a wrong square, the promotion choice,
 // and carrying the player's move out on the board and into the record.
-#include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "display/screen.h"
 #include "files/files.h"
 #include "platform/keys.h"
 #include "rules/board.h"
+#include "rules/board_index.h"
 #include "shell/game_loop.h"
 
 namespace {
@@ -26,50 +25,10 @@ int16_t Wrapped(int16_t value, int16_t low, int16_t high) {
 }
 
 // Plays the move from (fc, fr) to (tc, tr), which the player's move list
-// contains, with the board rules of a player's move in the order in which
-// the squares are shown.
+// contains, and records it.
 void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
-    const int16_t target = Cell(tc, tr);
-    const char* separator = MoveCaptures(Cell(fc, fr), target) == 1 ? "x" : "";
-
-    if (target == -EnPassantMark && Cell(fc, fr) == Pawn) {
-        Cell(tc, 5) = EmptySquare;
-        DissolveSquare(tc, 5);
-        DrawSquare(tc, 5);
-    }
-    if (std::abs(target) >= Pawn && std::abs(target) <= King) DissolveSquare(tc, tr);
-
-    Cell(tc, tr) = Cell(fc, fr);
-    Cell(fc, fr) = EmptySquare;
-    const int16_t moved = Cell(tc, tr);
-
-    if (moved == Pawn) {
-        G.HistoryCount = 0;
-        if (tr == 8) {
-            G.PromotionPiece = ChoosePromotion();
-            Cell(tc, tr) = G.PromotionPiece;
-        } else if (tr == 4 && fr == 2) {
-            G.PlayerMarkCol = tc;
-            Cell(fc, 3) = EnPassantMark;
-        }
-    } else if (moved == King) {
-        G.PlayerKingCol = tc;
-        G.PlayerKingRow = tr;
-        CastleRightOf(1, -1) = 0;
-        CastleRightOf(1, 1) = 0;
-        if (std::abs(fc - tc) == 2) CastleRook(fc, tc, tr);
-    }
-    if (fr == 1) {
-        if (fc == 1) CastleRightOf(1, -1) = 0;
-        if (fc == 8) CastleRightOf(1, 1) = 0;
-    }
-    if (tr == 8) {
-        if (tc == 1) CastleRightOf(-1, -1) = 0;
-        if (tc == 8) CastleRightOf(-1, 1) = 0;
-    }
-
-    UpdateClockDisplay();
-    G.SideToMove = -G.SideToMove;
+    const MoveUndo changes = PlayBoardMove(Move{fc, fr, tc, tr});
+    const char* separator = TakesPiece(changes) ? "x" : "";
 
     if (G.GamePhase == BookPhase) G.MoveText += MoveName(Move{fc, fr, tc, tr});
     G.SelectedCol = 0;
@@ -90,24 +49,34 @@ void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
 
 } // namespace
 
-int16_t MoveCaptures(int16_t mover, int16_t target) {
-    if (std::abs(target) >= Pawn && std::abs(target) <= King) return 1;
-    // A mark is an empty square to every piece but a pawn, which takes the
-    // pawn behind it; only that counts as a capture in the record.
-    if (std::abs(target) == EnPassantMark && std::abs(mover) == Pawn) return 1;
-    return 0;
-}
+MoveUndo PlayBoardMove(const Move& move) {
+    using namespace board_index;
+    // What the move takes is shown going before the piece moves: made and
+    // taken back, the rules tell what that is.
+    MoveUndo foreseen;
+    MakeMove(move, foreseen);
+    UnmakeMove(foreseen);
+    if (foreseen.VictimCell != 0)
+        DissolveSquare(ColumnOf(foreseen.VictimCell), RowOf(foreseen.VictimCell));
+    if (IsPieceCode(foreseen.Captured)) DissolveSquare(move.ToCol, move.ToRow);
+    int16_t promotionPiece = Queen;
+    if (foreseen.Promotion != 0 && G.SideToMove > 0) promotionPiece = ChoosePromotion();
+    // The time up to here is the mover's.
+    UpdateClockDisplay();
 
-void CastleRook(int16_t fromCol, int16_t toCol, int16_t row) {
-    if (fromCol < toCol) {
-        std::swap(Cell(toCol - 1, row), Cell(8, row));
-        DrawSquare(8, row);
-        DrawSquare(toCol - 1, row);
-    } else {
-        std::swap(Cell(1, row), Cell(toCol + 1, row));
-        DrawSquare(toCol + 1, row);
-        DrawSquare(1, row);
+    const MoveUndo changes = PlayMove(move, promotionPiece);
+    if (changes.VictimCell != 0)
+        DrawSquare(ColumnOf(changes.VictimCell), RowOf(changes.VictimCell));
+    if (changes.RookCellA != 0) {
+        // The rook's two squares, the one nearer column 8 first.
+        const int16_t a = changes.RookCellA, b = changes.RookCellB;
+        const int16_t first = ColumnOf(a) > ColumnOf(b) ? a : b;
+        const int16_t second = first == a ? b : a;
+        DrawSquare(ColumnOf(first), RowOf(first));
+        DrawSquare(ColumnOf(second), RowOf(second));
     }
+    if (changes.Promotion != 0) G.PromotionPiece = changes.Promotion;
+    return changes;
 }
 
 void RecordBoardMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr, const std::string& separator,

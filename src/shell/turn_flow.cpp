@@ -1,7 +1,5 @@
 // The flow of turns: the computer's move carried out on the board and into
-// the record, the change of sides, the replay of the computer's last move,
-// and the colour of comment lines.
-#include <cstdlib>
+// the record, the change of sides and the replay of the computer's last move.
 #include <string>
 #include <utility>
 
@@ -48,48 +46,9 @@ void ComputerTurn() {
     G.LastComputerMove[1] = fr;
     G.LastComputerMove[2] = tc;
     G.LastComputerMove[3] = tr;
-    G.LastCaptured = Cell(tc, tr);
-    const int16_t captured = G.LastCaptured;
-    const bool capture = MoveCaptures(Cell(fc, fr), captured) == 1;
-
-    if (captured == EnPassantMark && Cell(fc, fr) == -Pawn) {
-        Cell(tc, 4) = EmptySquare;
-        DissolveSquare(tc, 4);
-        DrawSquare(tc, 4);
-    }
-    if (std::abs(captured) >= Pawn && std::abs(captured) <= King) DissolveSquare(tc, tr);
-
-    Cell(tc, tr) = Cell(fc, fr);
-    Cell(fc, fr) = EmptySquare;
-    const int16_t moved = Cell(tc, tr);
-
-    if (moved == -Pawn) {
-        G.HistoryCount = 0;
-        if (tr == 1) {
-            Cell(tc, tr) = -Queen;
-            G.PromotionPiece = -Queen;
-        } else if (tr == 5 && fr == 7) {
-            G.ComputerMarkCol = tc;
-            Cell(fc, 6) = -EnPassantMark;
-        }
-    } else if (moved == -King) {
-        G.ComputerKingCol = tc;
-        G.ComputerKingRow = tr;
-        CastleRightOf(-1, -1) = 0;
-        CastleRightOf(-1, 1) = 0;
-        if (std::abs(fc - tc) == 2) CastleRook(fc, tc, tr);
-    }
-    if (fr == 8) {
-        if (fc == 1) CastleRightOf(-1, -1) = 0;
-        if (fc == 8) CastleRightOf(-1, 1) = 0;
-    }
-    if (tr == 1) {
-        if (tc == 1) CastleRightOf(1, -1) = 0;
-        if (tc == 8) CastleRightOf(1, 1) = 0;
-    }
-
-    UpdateClockDisplay();
-    G.SideToMove = -G.SideToMove;
+    const MoveUndo changes = PlayBoardMove(Move{fc, fr, tc, tr});
+    G.LastCaptured = changes.Captured;
+    const bool capture = TakesPiece(changes);
     auto record = [&] {
         if (G.GamePhase == BookPhase) G.MoveText += MoveName(Move{fc, fr, tc, tr});
         const char* separator = capture ? "x" : "";

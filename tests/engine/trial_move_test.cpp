@@ -1,8 +1,13 @@
-// TrialMove make and undo, and the MoveGain terms added while a move is made.
+// TrialMove make and undo, its equality with the rules' mover, and the
+// MoveGain terms added while a move is made.
 #include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
 
 #include "engine/trial_move.h"
 #include "engine_fixture.h"
+#include "rules/rules_fixture.h"
 
 namespace {
 
@@ -166,6 +171,89 @@ TEST(TrialMove, UnscoredMakeChangesTheBoardTheSameWay) {
         ExpectUnchanged(afterScored);
         UndoTrialMove<ComputerSide>(unscored);
     }
+}
+
+// What a move of either mover may change besides the side to move, which
+// the trial leaves to its caller.
+struct MoverState {
+    Position Cells;
+    bool operator==(const MoverState& other) const {
+        const Position& a = Cells;
+        const Position& b = other.Cells;
+        return std::memcmp(a.Board, b.Board, sizeof a.Board) == 0 &&
+               std::memcmp(a.CastleRight, b.CastleRight, sizeof a.CastleRight) == 0 &&
+               a.PlayerMarkCol == b.PlayerMarkCol && a.ComputerMarkCol == b.ComputerMarkCol &&
+               a.PlayerKingCol == b.PlayerKingCol && a.PlayerKingRow == b.PlayerKingRow &&
+               a.ComputerKingCol == b.ComputerKingCol && a.ComputerKingRow == b.ComputerKingRow;
+    }
+};
+
+MoverState CurrentState() {
+    return {G};
+}
+
+// Both movers on one move of Side from the current position: the same board,
+// rights, marks and king caches after the move, and the position of before
+// after taking it back, except that the trial leaves the mover's king cache
+// where its king went (a hint the king finders verify).
+template <int Side> void ExpectTrialMatchesRules(const Move& move, const std::string& where) {
+    const MoverState before = CurrentState();
+    MoveUndo undo;
+    MakeMove(move, undo);
+    const MoverState byRules = CurrentState();
+    UnmakeMove(undo);
+    ASSERT_TRUE(CurrentState() == before) << where;
+
+    TrialUndo trial;
+    MakeTrialMove<Side, true>(move, trial, 0);
+    ASSERT_TRUE(CurrentState() == byRules) << where << ": made differently";
+    UndoTrialMove<Side>(trial);
+    MoverState expected = before;
+    if (undo.Moved == Side * King) {
+        int16_t& col =
+            Side == PlayerSide ? expected.Cells.PlayerKingCol : expected.Cells.ComputerKingCol;
+        int16_t& row =
+            Side == PlayerSide ? expected.Cells.PlayerKingRow : expected.Cells.ComputerKingRow;
+        col = move.ToCol;
+        row = move.ToRow;
+    }
+    ASSERT_TRUE(CurrentState() == expected) << where << ": taken back differently";
+    // The trial leaves the cache as a hint; the rules' own state goes on.
+    SetPosition(before.Cells);
+}
+
+TEST(TrialMove, EqualsTheRulesMoverForEveryLegalMoveAlongRandomGames) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "4k3/1P4p1/8/2pP4/8/8/1p4P1/R3K2R w KQ c6 0 1",
+    };
+    std::mt19937 random(2026);
+    int compared = 0;
+    for (const char* fen : fens) {
+        for (int16_t playerIsBlack : {0, 1}) {
+            SetUpFen(fen, playerIsBlack);
+            for (int ply = 0; ply < 100; ++ply) {
+                const int side = G.SideToMove;
+                const int16_t next = GenerateForSideToMove();
+                if (next == 1) break;
+                for (int i = 1; i < next; ++i) {
+                    std::ostringstream where;
+                    where << fen << " (player black " << playerIsBlack << ") ply " << ply << " "
+                          << MoveName(G.MoveStack[i]);
+                    if (side > 0)
+                        ExpectTrialMatchesRules<PlayerSide>(G.MoveStack[i], where.str());
+                    else
+                        ExpectTrialMatchesRules<ComputerSide>(G.MoveStack[i], where.str());
+                    ++compared;
+                }
+                ApplyMove(G.MoveStack[1 + random() % (next - 1)]);
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 } // namespace

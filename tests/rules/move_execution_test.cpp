@@ -193,16 +193,7 @@ TEST(MakeMove, TakingBackRestoresEveryVariableAlongRandomGames) {
         for (int16_t playerIsBlack : {0, 1}) {
             LoadFen(fen, playerIsBlack);
             for (int ply = 0; ply < 120; ++ply) {
-                // As in play, the side to move has no mark of its own.
-                const int side = G.SideToMove;
-                const int16_t markCol = side > 0 ? G.PlayerMarkCol : G.ComputerMarkCol;
-                int16_t& mark = Cell(markCol, side > 0 ? 3 : 6);
-                if (mark == EnPassantMark * side) mark = 0;
-                int16_t next = 1;
-                if (side > 0)
-                    GeneratePlayerMoves(next);
-                else
-                    GenerateComputerMoves(next);
+                const int16_t next = GenerateForSideToMove();
                 if (next == 1) break;
                 const FullState before = CopyFullState();
                 for (int i = 1; i < next; ++i) {
@@ -227,13 +218,13 @@ TEST(MakeMove, TakingBackRestoresEveryVariableAlongRandomGames) {
 TEST(History, PackingOfTheInitialPosition) {
     LoadFen(StartFen, 0);
     int16_t words[HistoryWords];
-    PackPosition(words);
+    PackPosition(G, words);
     EXPECT_EQ(words[0], 16949);
     EXPECT_EQ(words[8], 25380);
     EXPECT_EQ(words[7], -16949);
     EXPECT_EQ(words[16], 79);
     G.SideToMove = -1;
-    PackPosition(words);
+    PackPosition(G, words);
     EXPECT_EQ(words[16], -49);
 }
 

@@ -24,6 +24,22 @@ inline void LoadFen(const std::string& fen, int16_t playerIsBlack) {
     ASSERT_TRUE(SetPositionFromFen(fen, playerIsBlack, error)) << fen << ": " << error;
 }
 
+// As in play and in the search: the side to move's own expired en-passant
+// mark is taken off, then its legal moves are generated from entry 1.
+// Returns the next free entry.
+inline int16_t GenerateForSideToMove() {
+    const int side = G.SideToMove;
+    const int16_t markCol = side > 0 ? G.PlayerMarkCol : G.ComputerMarkCol;
+    int16_t& mark = Cell(markCol, side > 0 ? 3 : 6);
+    if (mark == EnPassantMark * side) mark = 0;
+    int16_t next = 1;
+    if (side > 0)
+        GeneratePlayerMoves(next);
+    else
+        GenerateComputerMoves(next);
+    return next;
+}
+
 // The legal moves of the side to move, generated from entry 1, by name.
 inline std::vector<std::string> MovesOfSideToMove() {
     int16_t next = 1;
