@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "rules/board.h"
 
 // Scores, from the viewpoint of the side to move.
 constexpr int16_t ForcedWinScore = 6000; // above it a forced win was found
@@ -35,6 +38,38 @@ void DisarmSearchDeadline();
 // 1 once the armed deadline, not a key, has interrupted the search.
 extern int16_t DeadlineReached;
 
+// The iterative deepening of the move selection, one iteration a call, for
+// a front end that reports every iteration. ChooseComputerMove is the book,
+// the mate solver, then BeginDeepening, DeepenOnce until it says no, and
+// EndDeepening.
+struct Deepening {
+    int16_t Candidates; // the computer's moves, repetitions filtered out
+    int16_t Depth;      // of the iteration run last (4 units a ply); -1 before
+    int16_t BestIndex, BestScore, PreviousBestIndex; // MoveStack entries, scores
+    bool Completed;                                  // the iteration run last was not interrupted
+    float Start, LastProgress;
+};
+extern Deepening TheDeepening;
+// The candidates; false when the computer has no legal move.
+bool BeginDeepening();
+// Runs the next iteration; false when no further iteration is to follow
+// (the time rule, an interruption, a single candidate, the deepest level).
+bool DeepenOnce();
+// The move to play: the last completed iteration's best.
+Move EndDeepening();
+
+// The move selection and the mate solver note a mate found and the end of
+// mate-solver mode in the game record; a front end without a record (the
+// UCI engine) turns that off.
+extern bool EngineCommentsRecorded;
+void RecordEngineComment(const std::string& note);
+
+// Seconds the computer may think for this move: the game's clock balance
+// (ClockDifference), or FixedAllowance when a front end set one (0 or
+// more) and no found mate is being played out.
+extern float FixedAllowance;
+float ThinkingAllowance();
+
 // Search nodes below the root. score is written; depth holds its entry value
 // again on return; first is the first free MoveStack entry.
 void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
@@ -55,7 +90,8 @@ void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore);
 // Evaluation: material, phase and the six position tables, once per move.
 void PrepareEvaluation();
 
-// Opening book (avaukset.rnd).
+// Opening book; the game's is avaukset.rnd in the current directory.
+extern std::string BookPath;
 void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);
 void SearchBook(float& lo, float& hi, int16_t& count);
 
@@ -64,3 +100,6 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
 void MateDefence(int16_t& score, int16_t& depth, int16_t& first);
 void MateAttack(int16_t& score, int16_t& depth, int16_t& first);
 int16_t LacksMatingForce(int16_t side);
+// The computer's moves, the first included, of the mate the solver found
+// last.
+extern int16_t MateSolverMoves;

@@ -10,7 +10,6 @@
 #include "display/screen.h"
 #include "engine/engine.h"
 #include "engine/trial_move.h"
-#include "files/files.h"
 #include "rules/board.h"
 
 namespace {
@@ -105,6 +104,8 @@ void ShowSolverText(int a, int b) {
 
 } // namespace
 
+int16_t MateSolverMoves = 0;
+
 int16_t LacksMatingForce(int16_t side) {
     int queens = 0, rooks = 0, bishops = 0, knights = 0;
     for (int col = 1; col <= 8; ++col) {
@@ -136,7 +137,7 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
     // forced reply.
     if (G.GamePhase == BookPhase) return;
     if (LacksMatingForce(-1) == 1) return;
-    const float limit = std::fmax(ClockDifference() / 30.0f, 0.2f);
+    const float limit = std::fmax(ThinkingAllowance() / 30.0f, 0.2f);
     UpdateClockDisplay();
     const float start = TimeOfDay();
     int16_t end = 1;
@@ -176,6 +177,7 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
         }
 
         if (best > ForcedWinScore) {
+            MateSolverMoves = static_cast<int16_t>(depth + 1);
             ++G.SolveCounter;
             if (G.MateMoveLimit > 0) --G.MateMoveLimit;
             const Move& move = G.MoveStack[bestIndex];
@@ -183,8 +185,7 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
             fromRow = move.FromRow;
             toCol = move.ToCol;
             toRow = move.ToRow;
-            if (depth > 0)
-                RecordMove("", "", "", "", "..." + std::to_string(depth), NeutralTextColour());
+            if (depth > 0) RecordEngineComment("..." + std::to_string(depth));
             return;
         }
 

@@ -16,10 +16,6 @@
 
 namespace {
 
-void WriteComment(const std::string& note) {
-    RecordMove("", "", "", "", note, NeutralTextColour());
-}
-
 // "35/35", " 9/35", " 7/8 ": moves still to search in this iteration (the
 // one about to start included) over the candidates, in the five cells at the
 // top right.
@@ -75,7 +71,7 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
             if (InSolveMode()) {
                 ++G.SolveCounter;
                 if (G.MateMoveLimit > 0) --G.MateMoveLimit;
-                if (depth > 0) WriteComment("..." + std::to_string((depth + 4) / 8));
+                if (depth > 0) RecordEngineComment("..." + std::to_string((depth + 4) / 8));
             }
             break;
         }
@@ -84,7 +80,7 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
 }
 
 void LeaveSolveMode() {
-    WriteComment(NormalPlayNote);
+    RecordEngineComment(NormalPlayNote);
     ResetClocks();
     G.ModeText = NormalModeText;
     G.SolveCounter = 0;
@@ -158,6 +154,112 @@ void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
     }
 }
 
+bool EngineCommentsRecorded = true;
+
+void RecordEngineComment(const std::string& note) {
+    if (EngineCommentsRecorded) RecordMove("", "", "", "", note, NeutralTextColour());
+}
+
+float FixedAllowance = -1.0f;
+Deepening TheDeepening;
+
+float ThinkingAllowance() {
+    if (FixedAllowance >= 0.0f && G.SolveCounter == 0) return FixedAllowance;
+    return ClockDifference();
+}
+
+bool BeginDeepening() {
+    // 5. to 7. The candidates.
+    G.ShownTime.clear();
+    UpdateClockDisplay();
+    G.InterruptFlag = 0;
+    int16_t end = 1;
+    GenerateComputerMoves(end);
+    if (end == 1 || !FilterRepetitions(end)) return false;
+    Deepening& d = TheDeepening;
+    d = Deepening{};
+    d.Candidates = static_cast<int16_t>(end - 1);
+    // A found mate is being played out only while the solver keeps finding
+    // its next move. When it did not (the mating material was given up, or
+    // the sides were changed), the unlimited allowance would let the search
+    // deepen for hours; with a single candidate there is no deepening.
+    if (d.Candidates >= 2 && G.SolveCounter > 0 && !InSolveMode()) G.SolveCounter = 0;
+    // 8.
+    d.Start = TimeOfDay();
+    d.Depth = -1;
+    return true;
+}
+
+bool DeepenOnce() {
+    Deepening& d = TheDeepening;
+    const int16_t n = d.Candidates;
+    if (d.Depth < 0)
+        d.Depth = 0;
+    else
+        d.Depth = static_cast<int16_t>(d.Depth + (InSolveMode() ? 8 : 4));
+    const int16_t depth = d.Depth;
+
+    // 9. One iteration, then the rules that end the deepening.
+    d.PreviousBestIndex = d.BestIndex;
+    // After an interrupted iteration this holds the last completed one's.
+    G.MoveScore = d.BestScore;
+    RunRootIteration(n, depth, d.BestIndex, d.BestScore, d.LastProgress);
+    d.Completed = G.InterruptFlag == 0;
+    // The next iteration shows its progress at its first root move.
+    d.LastProgress = TimeOfDay() - 1.0f;
+
+    if (InSolveMode() && (depth / 8 + 1 >= G.MateMoveLimit || G.InterruptFlag == 1)) {
+        LeaveSolveMode();
+        // The solving had all the time it wanted; the normal play that
+        // follows has the normal allowance.
+        if (G.InterruptFlag == 0) ArmSearchDeadline(SafetyNetSeconds(ThinkingAllowance()));
+    }
+    if (n < 2 || depth / 4 > 20) return false;
+
+    const float now = TimeOfDay();
+    const double elapsed = std::fabs(now - d.Start);
+    if (elapsed > 0.2 || n < 6) {
+        UpdateClockDisplay();
+        if (!InSolveMode() && G.PositionCount != 0) {
+            const double perPosition = elapsed / G.PositionCount;
+            if (G.PositionCount > G.PeakPositionCount && elapsed < 43200) {
+                G.PeakPositionCount = G.PositionCount;
+                G.SecondsPerPosition = perPosition;
+            }
+            // The next iteration is expected to take n times as long as
+            // everything searched so far.
+            const double allowance = ThinkingAllowance();
+            if (n * G.PositionCount * perPosition > allowance) return false;
+        }
+    }
+    return G.InterruptFlag == 0;
+}
+
+Move EndDeepening() {
+    // 10. and 11. An interrupted iteration does not count: play the move of
+    // the last completed one. When Space came during the very first iteration
+    // there is none, so the best move of the interrupted one is played (there
+    // always is one: the root examines a move before it looks at the flag).
+    const Deepening& d = TheDeepening;
+    int16_t chosen = d.BestIndex;
+    if (G.InterruptFlag == 1) {
+        G.SolveCounter = 0;
+        if (d.PreviousBestIndex > 0) chosen = d.PreviousBestIndex;
+        // Stopped by the safety net, the move is the search's own: the
+        // record gives its score, not "(force using)".
+        if (DeadlineReached == 1) {
+            G.InterruptFlag = 0;
+            if (d.PreviousBestIndex == 0) G.MoveScore = d.BestScore;
+        }
+    } else {
+        G.MoveScore = d.BestScore;
+    }
+    if (chosen < 1) chosen = 1;
+    G.ShownTime.clear();
+    DrawLevelBar(0);
+    return G.MoveStack[chosen];
+}
+
 MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
     // 1. Keys pressed before the computer starts thinking do not count. Once
     // a quit is requested a key is waiting for ever; the search's first poll
@@ -187,86 +289,17 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
     // leak out through the game-over return below.
     fromCol = fromRow = toCol = toRow = 0;
 
-    // 5. to 7. The candidates.
-    G.ShownTime.clear();
-    UpdateClockDisplay();
-    G.InterruptFlag = 0;
-    int16_t end = 1;
-    GenerateComputerMoves(end);
-    if (end == 1 || !FilterRepetitions(end)) return MoveChoice::GameOver;
-    const int16_t n = static_cast<int16_t>(end - 1);
-    // A found mate is being played out only while the solver keeps finding
-    // its next move. When it did not (the mating material was given up, or
-    // the sides were changed), the unlimited allowance would let the search
-    // deepen for hours; with a single candidate there is no deepening.
-    if (n >= 2 && G.SolveCounter > 0 && !InSolveMode()) G.SolveCounter = 0;
-
-    // 8. and 9. Iterative deepening.
-    const float start = TimeOfDay();
-    const ArmedDeadline deadline(SafetyNetSeconds(ClockDifference()));
-    int16_t depth = 0;
-    int16_t bestIndex = 0, bestScore = 0, previousBestIndex = 0;
-    float lastProgress = 0.0f;
-    for (;;) {
-        previousBestIndex = bestIndex;
-        // After an interrupted iteration this holds the last completed one's.
-        G.MoveScore = bestScore;
-        RunRootIteration(n, depth, bestIndex, bestScore, lastProgress);
-        // The next iteration shows its progress at its first root move.
-        lastProgress = TimeOfDay() - 1.0f;
-
-        if (InSolveMode() && (depth / 8 + 1 >= G.MateMoveLimit || G.InterruptFlag == 1)) {
-            LeaveSolveMode();
-            // The solving had all the time it wanted; the normal play that
-            // follows has the normal allowance.
-            if (G.InterruptFlag == 0) ArmSearchDeadline(SafetyNetSeconds(ClockDifference()));
+    // 5. to 11.
+    if (!BeginDeepening()) return MoveChoice::GameOver;
+    {
+        const ArmedDeadline deadline(SafetyNetSeconds(ThinkingAllowance()));
+        while (DeepenOnce()) {
         }
-        if (n < 2 || depth / 4 > 20) break;
-
-        const float now = TimeOfDay();
-        const double elapsed = std::fabs(now - start);
-        if (elapsed > 0.2 || n < 6) {
-            UpdateClockDisplay();
-            if (!InSolveMode() && G.PositionCount != 0) {
-                const double perPosition = elapsed / G.PositionCount;
-                if (G.PositionCount > G.PeakPositionCount && elapsed < 43200) {
-                    G.PeakPositionCount = G.PositionCount;
-                    G.SecondsPerPosition = perPosition;
-                }
-                // The next iteration is expected to take n times as long as
-                // everything searched so far.
-                const double allowance = ClockDifference();
-                if (n * G.PositionCount * perPosition > allowance) break;
-            }
-        }
-        if (G.InterruptFlag == 1) break;
-        depth = static_cast<int16_t>(depth + (InSolveMode() ? 8 : 4));
     }
-
-    // 10. and 11. An interrupted iteration does not count: play the move of
-    // the last completed one. When Space came during the very first iteration
-    // there is none, so the best move of the interrupted one is played (there
-    // always is one: the root examines a move before it looks at the flag).
-    int16_t chosen = bestIndex;
-    if (G.InterruptFlag == 1) {
-        G.SolveCounter = 0;
-        if (previousBestIndex > 0) chosen = previousBestIndex;
-        // Stopped by the safety net, the move is the search's own: the
-        // record gives its score, not "(force using)".
-        if (DeadlineReached == 1) {
-            G.InterruptFlag = 0;
-            if (previousBestIndex == 0) G.MoveScore = bestScore;
-        }
-    } else {
-        G.MoveScore = bestScore;
-    }
-    if (chosen < 1) chosen = 1;
-    const Move& move = G.MoveStack[chosen];
+    const Move move = EndDeepening();
     fromCol = move.FromCol;
     fromRow = move.FromRow;
     toCol = move.ToCol;
     toRow = move.ToRow;
-    G.ShownTime.clear();
-    DrawLevelBar(0);
     return MoveChoice::Chosen;
 }

@@ -10,9 +10,10 @@
 #include "files/files.h"
 #include "rules/board.h"
 
+std::string BookPath = "avaukset.rnd";
+
 namespace {
 
-const std::string BookPath = "avaukset.rnd";
 constexpr int RecordLength = 80;
 constexpr int CandidateSlots = 100; // entry 0 is the read buffer
 // Record numbers are single-precision reals; beyond 2^24 they are no longer

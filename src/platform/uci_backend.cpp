@@ -1,0 +1,105 @@
+// The backend of morvelin-uci: no window, no sound, the real monotonic
+// clock, and one key, Space, pressed for as long as the input thread has
+// asked the search to stop. The frames the engine draws (its gauges) are
+// never shown.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+
+#include "platform/platform.h"
+#include "platform/uci_backend.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> StopRequested{false};
+std::mutex WaitMutex;
+std::condition_variable StopArrived;
+Clock::time_point Opened = Clock::now();
+
+} // namespace
+
+void UciBackendRequestStop() {
+    {
+        const std::lock_guard<std::mutex> lock(WaitMutex);
+        StopRequested.store(true, std::memory_order_relaxed);
+    }
+    StopArrived.notify_all();
+}
+
+void UciBackendClearStop() {
+    StopRequested.store(false, std::memory_order_relaxed);
+}
+
+bool PlatformOpen(const char*) {
+    Opened = Clock::now();
+    return true;
+}
+
+void PlatformClose() {}
+
+void PlatformSetTitle(const std::string&) {}
+
+void PlatformPump() {}
+
+void PlatformWaitForEvent(int maxMilliseconds) {
+    std::unique_lock<std::mutex> lock(WaitMutex);
+    StopArrived.wait_for(lock, std::chrono::milliseconds(maxMilliseconds > 0 ? maxMilliseconds : 0),
+                         [] { return StopRequested.load(std::memory_order_relaxed); });
+}
+
+void PlatformSleep(int maxMilliseconds) {
+    PlatformWaitForEvent(maxMilliseconds);
+}
+
+bool PlatformKeyWaiting() {
+    return StopRequested.load(std::memory_order_relaxed);
+}
+
+bool PlatformInputPending() {
+    return StopRequested.load(std::memory_order_relaxed);
+}
+
+// The stop stays pressed until the next search clears it: every poll of
+// the interrupted search, and of the mate solver before it, sees it.
+std::string PlatformTakeKey() {
+    return StopRequested.load(std::memory_order_relaxed) ? " " : "";
+}
+
+void PlatformDiscardKeys() {}
+
+bool PlatformQuitRequested() {
+    return false;
+}
+
+bool PlatformTakeRedrawRequest() {
+    return false;
+}
+
+void PlatformPresent(const uint8_t*, int, int, const uint8_t (*)[3]) {}
+
+uint64_t PlatformMilliseconds() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Opened).count());
+}
+
+// The engine measures its thinking time with the time of day; seconds since
+// the start serve as well and never jump at midnight within a day's run.
+double PlatformSecondsSinceMidnight() {
+    const double seconds = std::chrono::duration<double>(Clock::now() - Opened).count();
+    return seconds - 86400.0 * static_cast<double>(static_cast<int64_t>(seconds / 86400.0));
+}
+
+void PlatformLocalDate(int& month, int& day, int& year) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+    year = local.tm_year + 1900;
+}
+
+void PlatformTone(int, double) {}

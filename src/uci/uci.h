@@ -1,0 +1,92 @@
+// The computer player as a UCI engine: the command parser, the position a
+// `go` searches, the thinking-time allowance, and the search with its info
+// and bestmove lines. The program morvelin-uci (apps/morvelin_uci.cpp) owns
+// the input thread and the stop signal; everything here runs on one thread
+// at a time, and nothing here writes a file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// What a `go` asks for. Times in milliseconds; -1 when not given.
+struct UciGoLimits {
+    int64_t WhiteTime = -1, BlackTime = -1;
+    int64_t WhiteIncrement = 0, BlackIncrement = 0;
+    int32_t MovesToGo = 0;
+    int64_t MoveTime = -1;
+    int32_t Depth = 0; // plies; 0 = no limit
+    int64_t Nodes = 0; // 0 = no limit
+    int32_t Mate = 0;  // moves; 0 = not a mate search
+    bool Infinite = false;
+};
+
+enum class UciCommandKind {
+    None, // empty, or no command word the engine knows
+    Uci,
+    IsReady,
+    SetOption,
+    UciNewGame,
+    Position,
+    Go,
+    Stop,
+    PonderHit,
+    Quit,
+};
+
+struct UciCommand {
+    UciCommandKind Kind = UciCommandKind::None;
+    // setoption: the name and value as typed (inner blanks kept).
+    std::string OptionName, OptionValue;
+    // position: startpos, or the FEN's fields joined by single blanks
+    // (empty when neither was given), then the moves as typed.
+    bool StartPos = false;
+    std::string Fen;
+    std::vector<std::string> Moves;
+    UciGoLimits Go;
+};
+
+// Reads one input line. Tokens before the first command word and tokens
+// the command does not know are skipped, as the protocol asks.
+UciCommand ParseUciCommand(const std::string& line);
+
+// --- Options ---
+struct UciOptions {
+    bool OwnBook = true;
+    std::string BookFile = "avaukset.rnd";
+    bool MateSolver = true;
+};
+extern UciOptions TheUciOptions;
+// The uci command's answer: id lines, the options, uciok.
+std::vector<std::string> UciIdentification();
+// Applies setoption; returns an "info string" line for a name or value the
+// engine does not take, otherwise an empty text.
+std::string SetUciOption(const std::string& name, const std::string& value);
+
+// --- Position ---
+// Replaces the position the next go searches. On a malformed FEN or an
+// illegal move the previous position stays and error says what is wrong.
+bool SetUciPosition(bool startPos, const std::string& fen, const std::vector<std::string>& moves,
+                    std::string& error);
+void ResetUciPosition(); // the initial position, no moves
+// Puts the stored position into G for a search: the computer to move, out
+// of the book unless the moves start from the initial position and OwnBook
+// is on. Every go starts from here, so one go never leaves anything behind
+// for the next.
+void LoadUciPosition();
+
+// --- Time ---
+// The allowance for one move in seconds (the search's iteration rule
+// uses it, the safety net stops at twice it); below 0 when the go gives no
+// clock (depth, nodes, mate or infinite alone).
+double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove);
+
+// --- Search ---
+// Where protocol lines go; every line is written with one call and flushed.
+extern std::FILE* UciOutput;
+void UciWriteLine(const std::string& line);
+// Searches the current position as the go asks and writes its info lines
+// and the bestmove line. Stops early when the platform's key poll answers
+// Space (the program's stop signal).
+void RunUciSearch(const UciGoLimits& limits);
