@@ -6,7 +6,8 @@
 #   files             may use platform, rules, display
 #   engine            may use platform, rules, display, files
 #   setup             may use platform, rules, display, files
-#   shell             may use every folder
+#   shell             may use every folder but uci
+#   uci               may use platform, rules, display, files, engine
 # Usage: check-layers.sh [source root], the repository's src/ by default.
 set -euo pipefail
 root=${1:-"$(dirname "$0")/../src"}
@@ -20,6 +21,7 @@ may_use() {
     engine) echo "platform rules display files engine" ;;
     setup) echo "platform rules display files setup" ;;
     shell) echo "platform rules display files engine setup shell" ;;
+    uci) echo "platform rules display files engine uci" ;;
     *) return 1 ;;
   esac
 }

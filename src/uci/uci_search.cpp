@@ -47,7 +47,7 @@ std::string ProtocolMove(const Move& move) {
 // A score above ForcedWinScore is a mate the search saw; each ply below the root
 // discounts it by 0.97, so the ply count is read back from its size.
 std::string ScoreText(int16_t score) {
-    if (score > ForcedWinScore || score < -ForcedWinScoreScore) {
+    if (score > ForcedWinScore || score < -ForcedWinScore) {
         const double size = std::min(1.0, std::abs(score) / static_cast<double>(MateScore));
         const int plies =
             1 + std::max(0, static_cast<int>(std::lround(std::log(size) / std::log(0.97))));
