@@ -91,11 +91,11 @@ void RecordInHistory() {
         G.HistoryCount = Kept - 1;
     }
     G.HistoryCount = static_cast<int16_t>(G.HistoryCount + 1);
-    PackPosition(G.PositionHistory[G.HistoryCount]);
+    PackPosition(G, G.PositionHistory[G.HistoryCount]);
 }
 
-bool PlayMove(const std::string& text, size_t number, bool fromInitialPosition,
-              std::string& error) {
+bool PlayListedMove(const std::string& text, size_t number, bool fromInitialPosition,
+                    std::string& error) {
     const std::string where = "move " + std::to_string(number) + " (" + text + ")";
     Move move{};
     int16_t promotion = 0;
@@ -117,9 +117,7 @@ bool PlayMove(const std::string& text, size_t number, bool fromInitialPosition,
     }
     if (promotes && promotion == 0) promotion = Queen;
     const std::string name = MoveName(move);
-    if (pawn) G.HistoryCount = 0;
-    MoveUndo undo;
-    MakeMove(move, undo, promotion);
+    PlayMove(move, promotion);
     // The rules promote the computer's pawns to queens only, as its search
     // does; a move list may hold any piece.
     if (promotes && side < 0) Cell(move.ToCol, move.ToRow) = static_cast<int16_t>(-promotion);
@@ -154,7 +152,7 @@ bool SetUciPosition(bool startPos, const std::string& fen, const std::vector<std
         return false;
     }
     for (size_t i = 0; i < moves.size(); ++i) {
-        if (!PlayMove(moves[i], i + 1, startPos, error)) {
+        if (!PlayListedMove(moves[i], i + 1, startPos, error)) {
             G = before;
             return false;
         }
