@@ -352,6 +352,20 @@ TEST_F(OpeningBookTest, ShippedBookIsSortedDescendingWithoutDuplicates) {
     }
 }
 
+// A line that another line continues would end the book where the longer
+// line goes on.
+TEST_F(OpeningBookTest, NoShippedLineIsTheStartOfAnother) {
+    std::set<std::string> lines;
+    for (const std::string& record : ShippedLines())
+        lines.insert(record.substr(0, record.find_last_not_of(' ') + 1));
+    std::set<std::string> continued;
+    for (const std::string& line : lines)
+        for (size_t n = 4; n < line.size(); n += 4)
+            if (lines.count(line.substr(0, n))) continued.insert(line.substr(0, n));
+    EXPECT_TRUE(continued.empty()) << continued.size() << " lines are continued by others, "
+                                   << "the first " << *continued.begin();
+}
+
 TEST_F(OpeningBookTest, EveryShippedLineIsLegalForEitherSide) {
     for (const std::string& record : ShippedLines()) {
         const std::string line = record.substr(0, record.find_last_not_of(' ') + 1);
