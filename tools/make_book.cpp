@@ -117,7 +117,7 @@ std::map<std::string, EngineAnswer> ReadCache(const std::string& path) {
 
 // --- The tree of positions the lines pass through ---
 
-struct Position {
+struct JudgedPosition {
     std::vector<std::string> NextMoves; // the moves the lines play here
     int BestScore = 0;
     std::string BestMove;
@@ -136,8 +136,8 @@ struct Job {
 struct Judging {
     const Options* Settings;
     std::string EngineName;
-    std::map<std::string, Position> Positions; // by the moves that lead there
-    std::map<std::string, Verdict> Verdicts;   // by the moves up to and with the move
+    std::map<std::string, JudgedPosition> Positions; // by the moves that lead there
+    std::map<std::string, Verdict> Verdicts;         // by the moves up to and with the move
     std::map<std::string, EngineAnswer> Cache;
     std::ofstream CacheOut;
     std::deque<Job> Queue;
@@ -160,7 +160,7 @@ void Settle(Judging& j, const std::string& before, const std::string& move, int 
 }
 
 void Answered(Judging& j, const Job& job, const EngineAnswer& answer) {
-    Position& position = j.Positions[job.MoveText];
+    JudgedPosition& position = j.Positions[job.MoveText];
     if (!job.OnlyMove.empty()) {
         Settle(j, job.MoveText, job.OnlyMove, answer.Score);
         return;
