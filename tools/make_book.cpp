@@ -3,11 +3,11 @@
 //
 // The lines are read with the game's own rules and cut to the 20 moves a
 // record holds. A UCI engine judges every move of every line from the
-// position before it: one search over every move gives the best score, and
-// a move other than the engine's best is searched alone, from the same
-// position to the same depth. A move that loses more than the allowed
-// margin against the best ends its line there, and the positions behind it
-// are never searched. Every search is kept in a cache file, so a second run
+// position before it: one search over every move, and one for each other
+// move the lines play there, searched alone from the same position to the
+// same depth; the best is the highest of these scores. A move that loses
+// more than the allowed margin against the best ends its line there, and
+// the positions behind it are never searched. Every search is kept in a cache file, so a second run
 // costs nothing but the searches that changed.
 //
 // Usage: morvelin-make-book --output FILE [--eco FILE] [--engine PATH]
@@ -119,8 +119,9 @@ std::map<std::string, EngineAnswer> ReadCache(const std::string& path) {
 
 struct JudgedPosition {
     std::vector<std::string> NextMoves; // the moves the lines play here
-    int BestScore = 0;
-    std::string BestMove;
+    int BestScore = 0;                  // of the search over every move
+    std::map<std::string, int> Scores;  // of the next moves, as they come in
+    int Waiting = 0;                    // next moves still being searched alone
 };
 
 struct Verdict {
@@ -148,31 +149,40 @@ struct Judging {
     std::condition_variable Changed;
 };
 
-// A judged move: when sound, the position it leads to is judged in turn.
-void Settle(Judging& j, const std::string& before, const std::string& move, int score) {
-    const std::string after = before + move;
-    const Verdict verdict{score, MoveLoss(j.Positions[before].BestScore, score)};
-    j.Verdicts[after] = verdict;
-    if (verdict.Loss > j.Settings->MaxLoss) return;
-    const auto next = j.Positions.find(after);
-    if (next != j.Positions.end() && !next->second.NextMoves.empty())
-        j.Queue.push_back({after, ""});
+// Once every next move of a position has its score, each is measured
+// against the best of them all: a move searched alone can score above the
+// search over every move, and then it is the best known. The positions
+// that sound moves lead to are judged in turn.
+void SettlePosition(Judging& j, const std::string& before) {
+    const JudgedPosition& position = j.Positions[before];
+    int best = position.BestScore;
+    for (const auto& [move, score] : position.Scores)
+        best = std::max(best, score);
+    for (const auto& [move, score] : position.Scores) {
+        const std::string after = before + move;
+        j.Verdicts[after] = {score, MoveLoss(best, score)};
+        if (MoveLoss(best, score) > j.Settings->MaxLoss) continue;
+        if (!j.Positions[after].NextMoves.empty()) j.Queue.push_back({after, ""});
+    }
 }
 
 void Answered(Judging& j, const Job& job, const EngineAnswer& answer) {
     JudgedPosition& position = j.Positions[job.MoveText];
     if (!job.OnlyMove.empty()) {
-        Settle(j, job.MoveText, job.OnlyMove, answer.Score);
+        position.Scores[job.OnlyMove] = answer.Score;
+        if (--position.Waiting == 0) SettlePosition(j, job.MoveText);
         return;
     }
     position.BestScore = answer.Score;
-    position.BestMove = answer.BestMove;
     for (const std::string& move : position.NextMoves) {
-        if (move == answer.BestMove)
-            Settle(j, job.MoveText, move, answer.Score);
-        else
+        if (move == answer.BestMove) {
+            position.Scores[move] = answer.Score;
+        } else {
             j.Queue.push_back({job.MoveText, move});
+            ++position.Waiting;
+        }
     }
+    if (position.Waiting == 0) SettlePosition(j, job.MoveText);
 }
 
 void Work(Judging& j) {
@@ -237,7 +247,6 @@ int main(int argc, char** argv) {
             if (std::find(next.begin(), next.end(), line.Moves[n]) == next.end())
                 next.push_back(line.Moves[n]);
         }
-        j.Positions[JoinedMoves(line.Moves, line.Moves.size())];
     }
     if (!options.Cache.empty()) {
         j.Cache = ReadCache(options.Cache);

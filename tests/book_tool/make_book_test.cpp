@@ -17,14 +17,13 @@ namespace {
 const char* const ScriptedEngine = R"(#!/bin/bash
 declare -A answers=(
     ["-|-"]="cp 30 e2e4"
-    ["-|d2d4"]="cp 20 d2d4"
+    ["-|d2d4"]="cp 0 d2d4"
     ["e2e4|-"]="cp -30 e7e5"
     ["e2e4|h7h6"]="cp -61 h7h6"
     ["e2e4e7e5|-"]="cp 35 g1f3"
     ["e2e4e7e5g1f3|-"]="cp -20 b8c6"
     ["e2e4e7e5g1f3|d8e7"]="cp -50 d8e7"
-    ["e2e4e7e5g1f3|g8f6"]="cp -49 g8f6"
-    ["e2e4e7e5g1f3d8e7|-"]="cp 40 f1c4"
+    ["e2e4e7e5g1f3|g8f6"]="cp -15 g8f6"
     ["d2d4|-"]="mate 2 g8f6"
     ["d2d4|d7d5"]="cp 100 d7d5"
 )
@@ -100,18 +99,20 @@ TEST(MakeBookTest, EveryMoveOfAKeptLineIsWithinTheMarginOfTheBest) {
     WriteScript("engine", ScriptedEngine);
     ASSERT_EQ(MakeBook("engine"), 0) << FileText("tool.log");
 
-    // 1...h6 loses 31 against 1...e5: the Carr line is cut to 1.e4, which
-    // the open game continues. 2...Qe7 loses exactly 30 and 2...Nf6 29
-    // against 2...Nc6: both stay. 1...d5 throws away a mate: that line
-    // keeps only 1.d4, which nothing continues. 1.e4 e5 is continued.
-    EXPECT_EQ(FileText("book.rnd"), Record("e2e4e7e5g1f3g8f6") + Record("e2e4e7e5g1f3d8e7f1c4") +
-                                        Record("e2e4e7e5g1f3b8c6") + Record("d2d4"))
+    // 1.d4 loses exactly 30 and stays. 1...h6 loses 31 against 1...e5: the
+    // Carr line is cut to 1.e4, which the open game continues. After 2.Nf3
+    // the engine's best, 2...Nc6, scores below 2...Nf6 searched alone; that
+    // is the best, 2...Nc6 loses 5 and stays, 2...Qe7 loses 35 and is cut.
+    // 1...d5 throws away a mate: that line keeps only 1.d4, which nothing
+    // continues. 1.e4 e5 is continued.
+    EXPECT_EQ(FileText("book.rnd"),
+              Record("e2e4e7e5g1f3g8f6") + Record("e2e4e7e5g1f3b8c6") + Record("d2d4"))
         << FileText("tool.log");
     // The best moves are not searched again, and nothing behind a cut is.
     EXPECT_EQ(Searches(),
               (std::set<std::string>{"-|-", "-|d2d4", "e2e4|-", "e2e4|h7h6", "e2e4e7e5|-",
                                      "e2e4e7e5g1f3|-", "e2e4e7e5g1f3|d8e7", "e2e4e7e5g1f3|g8f6",
-                                     "e2e4e7e5g1f3d8e7|-", "d2d4|-", "d2d4|d7d5"}));
+                                     "d2d4|-", "d2d4|d7d5"}));
 
     // A second run takes every answer from the cache.
     const std::string first = FileText("book.rnd");

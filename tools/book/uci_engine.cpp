@@ -1,6 +1,7 @@
 #include "book/uci_engine.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <sstream>
 #include <sys/wait.h>
@@ -42,16 +43,15 @@ void WaitFor(UciEngine& engine, const std::string& answer) {
 UciEngine StartUciEngine(const std::string& path, int hashMegabytes) {
     int toEngine[2];
     int fromEngine[2];
-    if (pipe(toEngine) != 0 || pipe(fromEngine) != 0) Fail("cannot make a pipe to the engine");
+    // Close-on-exec, so that no engine holds another's pipes open and each
+    // sees the end of its input when the tool stops.
+    if (pipe2(toEngine, O_CLOEXEC) != 0 || pipe2(fromEngine, O_CLOEXEC) != 0)
+        Fail("cannot make a pipe to the engine");
     const pid_t pid = fork();
     if (pid < 0) Fail("cannot start the engine");
     if (pid == 0) {
         dup2(toEngine[0], 0);
         dup2(fromEngine[1], 1);
-        close(toEngine[0]);
-        close(toEngine[1]);
-        close(fromEngine[0]);
-        close(fromEngine[1]);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         std::perror(path.c_str());
         _exit(127);
