@@ -106,12 +106,6 @@ SanReading ReadSan(std::string san, Move& move) {
     return kind == Pawn && toRow == 9 - homeRow ? SanReading::Promotion : SanReading::Move;
 }
 
-void PlayBookMove(const Move& move) {
-    TakeOffOwnMark();
-    MoveUndo undo;
-    MakeMove(move, undo);
-}
-
 std::vector<OpeningLine> ReadOpeningLines(std::istream& pgn, int& unreadable) {
     std::vector<OpeningLine> lines;
     OpeningLine current;
@@ -161,7 +155,7 @@ std::vector<OpeningLine> ReadOpeningLines(std::istream& pgn, int& unreadable) {
                 continue;
             }
             current.Moves.push_back(MoveName(move));
-            PlayBookMove(move);
+            ApplyMove(move);
         }
     }
     return lines;

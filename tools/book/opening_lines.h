@@ -28,9 +28,6 @@ enum class SanReading {
 };
 SanReading ReadSan(std::string san, Move& move);
 
-// Plays a legal move of the side to move and hands the turn over.
-void PlayBookMove(const Move& move);
-
 // Every game of the PGN text as a line. A line stops before a promotion and
 // after BookMovesPerRecord moves; a game with a move that cannot be read is
 // cut before it and counted in unreadable.
