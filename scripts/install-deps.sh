@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the game, its tests and its tools need on Debian 12.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev
-          clang-format stockfish fairymax phalanx pgn-extract
+packages=(build-essential cmake libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+          xvfb xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev
+          clang-format stockfish fairymax pgn-extract
           dpkg-dev file lintian desktop-file-utils appstream man-db)
 missing=()
 for p in "${packages[@]}"; do

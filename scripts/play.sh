@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF -DMORVELIN_WERROR=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target morvelin
 mkdir -p game
 cp data/avaukset.rnd game/avaukset.rnd

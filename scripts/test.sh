@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the release build, the sanitizer
-# build, the end-to-end run of the real window under Xvfb, and the fuzzers
-# for a bounded time.
+# Checks the sources' formatting, builds everything with warnings as errors
+# and runs every test: the release build, the sanitizer build, the
+# end-to-end run of the real window under Xvfb, and the fuzzers for a bounded
+# time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+echo "== clang-format"
+find apps src tests tools \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The sanitizer build also checks the search's check from the move against the full test.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_SANITIZE=ON -DMORVELIN_CROSS_CHECK=ON -DMORVELIN_WINDOW=OFF >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_SANITIZE=ON -DMORVELIN_CROSS_CHECK=ON -DMORVELIN_WERROR=ON -DMORVELIN_WINDOW=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E Slow
 
@@ -24,7 +29,7 @@ for script in tests/e2e/*.sh; do
 done
 
 if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
-  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_FUZZ=ON -DMORVELIN_TESTS=OFF -DMORVELIN_WINDOW=OFF >/dev/null
+  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_FUZZ=ON -DMORVELIN_WERROR=ON -DMORVELIN_TESTS=OFF -DMORVELIN_WINDOW=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
   for fuzzer in build-fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
