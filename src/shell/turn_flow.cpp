@@ -91,6 +91,10 @@ void SwapSides() {
     ResetClocks();
     G.SideToMove = -1;
     std::swap(G.PlayerColourBase, G.ComputerColourBase);
+    // On the turned board the selected square holds another piece; kept, the
+    // selection would let Enter play a move the player never chose.
+    G.SelectedCol = 0;
+    G.SelectedRow = 0;
 
     for (int16_t col = 1; col <= 8; ++col) {
         for (int16_t row = 1; row <= 4; ++row)

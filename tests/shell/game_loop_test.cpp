@@ -86,6 +86,17 @@ TEST_F(ProgramTest, FarewellStaysInTheWindowUntilAKeyTheCloseOrFiveSeconds) {
     }
 }
 
+// A piece selected before Backspace would stand for another piece once the
+// board has turned: Enter on an empty square would then play a move the
+// player never chose. The change of sides drops the selection.
+TEST_F(ProgramTest, ChangeOfSidesDropsTheSelection) {
+    EXPECT_EQ(RunWithKeys({TitleKey, Down, Enter, Up, Backspace, Enter, Esc, Esc}), 0);
+    EXPECT_EQ(CountLinesStartingWith("COMPUTER:"), 1);
+    EXPECT_EQ(CountLinesStartingWith("  PLAYER:"), 0);
+    EXPECT_EQ(G.SelectedCol, 0);
+    EXPECT_EQ(G.SelectedRow, 0);
+}
+
 TEST_F(ProgramTest, EscThenAnotherKeyGoesOnWithTheGame) {
     // Were the game not going on, the keys after the other key would be
     // missing and the backend would have reported the player gone.
