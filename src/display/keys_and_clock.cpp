@@ -165,13 +165,6 @@ void ShowTextScreenFor(float seconds) {
     }
 }
 
-void ShowWaitingFor(const std::string& words) {
-    const std::string title = words.empty() ? "MORVELIN" : "MORVELIN — " + words;
-    if (title == TheScreen.Title) return;
-    TheScreen.Title = title;
-    PlatformSetTitle(title);
-}
-
 void DiscardKeys() {
     Pump();
     PlatformDiscardKeys();

@@ -114,9 +114,6 @@ void WaitUntilApart(float start, float seconds);
 // Shows the exit text screen until a key is pressed, the window is closed
 // or about seconds have passed.
 void ShowTextScreenFor(float seconds);
-// The window title: "MORVELIN — " and what the game waits for (empty: the
-// name alone). Sets it only when it changes.
-void ShowWaitingFor(const std::string& words);
 void DiscardKeys();
 // Presents the frame now if it changed (used before blocking waits).
 void PresentNow();
@@ -177,3 +174,27 @@ void UpdateClockDisplay();
 float ClockDifference();
 void DrawLevelBar(int16_t v);
 void DissolveSquare(int16_t col, int16_t row);
+
+// --- Window title ---
+// The picture keeps the original display's look; the window's title says in
+// words what the game waits for, in every state that waits for a key.
+enum class Waiting : int16_t {
+    TitleScreen,
+    PlayerToMove, // "your move", "check", with or without a piece chosen
+    ComputerThinking,
+    QuitQuestion,
+    NewGameQuestion,
+    GameOver, // checkmate either way, stalemate, or the full position history
+    MovablePieces,
+    Destinations,
+    Promotion,
+    BoardSetup,
+    MateDepth,
+    OtherFormatNotice,
+    ErrorNotice,
+    Farewell,
+};
+// "MORVELIN — " and the words for the state as the game stands.
+std::string WaitingTitle(Waiting state);
+// Sets the title when it differs from the one shown.
+void ShowWaitingFor(Waiting state);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -268,8 +269,16 @@ void PlatformClose() {
     SDL_Quit();
 }
 
+// Xlib hands the title over in the encoding of the character-type locale;
+// in the "C" locale a program starts in, the UTF-8 bytes of the title would
+// arrive as Latin-1, and the window would show garbage for the dash.
 void PlatformSetTitle(const std::string& title) {
-    if (Window != nullptr) SDL_SetWindowTitle(Window, title.c_str());
+    if (Window == nullptr) return;
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
+    const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    SDL_SetWindowTitle(Window, title.c_str());
+    if (switched) std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 void PlatformPump() {

@@ -153,6 +153,7 @@ void DropMarksWithoutTheirPawn() {
 void AskMateDepthAndStart() {
     DropMarksWithoutTheirPawn();
     DrawMateDepthBox();
+    ShowWaitingFor(Waiting::MateDepth);
     G.MateMoveLimit = KeyDigit(WaitKey());
     G.SolverWidth = 0;
     G.SideToMove = -1;
@@ -270,6 +271,7 @@ bool BoardSetupEditor() {
     const int16_t sideToMove = G.SideToMove;
     G.SideToMove = 1;
     DrawSetupScreen();
+    ShowWaitingFor(Waiting::BoardSetup);
     for (;;) {
         std::string key = KeyNoWait();
         if (key.empty()) {

@@ -52,6 +52,7 @@ void EnterMessageScreen() {
     if (G.SecondsPerPosition != 0) WriteSpeedLine();
     // Everything is saved; the player started from a desktop sees the
     // farewell before the window goes.
+    ShowWaitingFor(Waiting::Farewell);
     ShowTextScreenFor(FarewellSeconds);
     throw ProgramEnd{};
 }
@@ -82,11 +83,13 @@ void EndScreen(EndCode code) {
         TextScreenColour(12);
         TextScreenLine("");
         TextScreenLine("Old 'TILANNE.BIN' is killed !");
+        ShowWaitingFor(Waiting::OtherFormatNotice);
         ReadmeAndKeyThenEnd();
     }
     if (code == EndCode::RunTimeError) {
         EnterMessageScreen();
         TextScreenLine("Error nro: " + std::to_string(RunTimeErrorNumber) + " ");
+        ShowWaitingFor(Waiting::ErrorNotice);
         ReadmeAndKeyThenEnd();
     }
 
@@ -96,10 +99,13 @@ void EndScreen(EndCode code) {
         RecordMove("", "", "", "", " End", NeutralTextColour());
         G.SolveCounter = 0;
         DrawStatusIndicator(StatusMode::GameOver);
+        ShowWaitingFor(Waiting::GameOver);
     } else if (code == EndCode::QuitRequest) {
         DrawStatusIndicator(StatusMode::QuitRequest);
+        ShowWaitingFor(Waiting::QuitQuestion);
     } else {
         DrawStatusIndicator(StatusMode::NewGameRequest);
+        ShowWaitingFor(Waiting::NewGameQuestion);
     }
     SetGamePalette(2);
 

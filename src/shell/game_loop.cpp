@@ -76,7 +76,10 @@ void DispatchKey(const std::string& key) {
         ComputerTurn();
         // The poll is busy by design, but a game left waiting for the player
         // must not keep a core spinning.
-        if (G.SideToMove > 0 && G.NewGameRequested != 1) IdleWait();
+        if (G.SideToMove > 0 && G.NewGameRequested != 1) {
+            ShowWaitingFor(Waiting::PlayerToMove);
+            IdleWait();
+        }
     } else {
         ShowLatestMove();
     }

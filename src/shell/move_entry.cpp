@@ -172,6 +172,7 @@ void ShowMovablePieces() {
         }
     }
 
+    ShowWaitingFor(Waiting::MovablePieces);
     WaitKey();
 
     G.CursorCol = cursorCol;
@@ -209,6 +210,7 @@ void ShowDestinations() {
         DrawSquare(move.ToCol, move.ToRow);
     }
 
+    ShowWaitingFor(Waiting::Destinations);
     WaitKey();
 
     G.CursorCol = cursorCol;
@@ -230,6 +232,7 @@ int16_t ChoosePromotion() {
     ScreenBlock saved;
     SaveBlock(5, 100, 33, 199, saved);
     DrawStatusIndicator(StatusMode::Promotion);
+    ShowWaitingFor(Waiting::Promotion);
 
     const int16_t cursorCol = G.CursorCol;
     const int16_t cursorRow = G.CursorRow;

@@ -75,6 +75,7 @@ void DrawTitleScreen() {
 
 void ShowTitleScreen() {
     DrawTitleScreen();
+    ShowWaitingFor(Waiting::TitleScreen);
     WaitKey();
     ClearScreen();
 }

@@ -29,6 +29,7 @@ void ComputerTurn() {
     UpdateClockDisplay();
     if (G.SideToMove > 0) return;
     DrawStatusIndicator(StatusMode::ComputerThinking);
+    ShowWaitingFor(Waiting::ComputerThinking);
     if (IsOnBoard(G.ComputerMarkCol, 6) && Cell(G.ComputerMarkCol, 6) == -EnPassantMark) {
         Cell(G.ComputerMarkCol, 6) = EmptySquare;
     }

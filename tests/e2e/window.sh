@@ -9,8 +9,10 @@ start_xvfb
 start_game
 wait_for_screen 20 title_visible || fail "the title screen did not appear"
 
-[[ $(xdotool getwindowname "$game_window") == MORVELIN ]] ||
-    fail "the window is called '$(xdotool getwindowname "$game_window")'"
+# The title says in words what the game waits for.
+title_is() { [[ $(xdotool getwindowname "$game_window") == "$1" ]]; }
+title_is "MORVELIN — press any key" ||
+    fail "the title screen's window is called '$(xdotool getwindowname "$game_window")'"
 shot=$e2e_tmp/title.png
 screenshot "$shot"
 [[ $(image_size "$shot") == 960x720 ]] || fail "window is $(image_size "$shot"), not 960x720"
@@ -23,6 +25,8 @@ done
 
 send_keys space
 wait_for_screen 10 board_visible || fail "a key on the title screen did not lead to the board"
+title_is "MORVELIN — your move" ||
+    fail "the board's window is called '$(xdotool getwindowname "$game_window")'"
 
 send_keys Right
 fill_is() { [[ $(square_fill "$4" "$1" "$2") == "$(palette_hex "$3")" ]]; }
