@@ -5,7 +5,7 @@
 # loses more than 30 centipawns against the best move. Six engines run at
 # once, niced, one thread each. Every search is kept in a cache outside the
 # repo (MORVELIN_BOOK_CACHE, by default ~/.cache/morvelin/book-cache), so a
-# second run takes seconds; the first takes about half an hour.
+# second run takes seconds; the first about 20 minutes.
 # Extra arguments go to morvelin-make-book (--depth, --max-loss, --jobs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
