@@ -2,8 +2,10 @@
 // deepening over the search nodes, and the move evaluation they share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "rules/board.h"
 
@@ -92,8 +94,14 @@ void PrepareEvaluation();
 
 // Opening book; the game's is avaukset.rnd in the current directory.
 extern std::string BookPath;
+// A book file larger than BookSizeLimit (16 MiB, over 200,000 lines) counts
+// as absent.
+constexpr size_t BookSizeLimit = size_t{16} << 20;
 void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);
-void SearchBook(float& lo, float& hi, int16_t& count);
+// The same on the book's bytes in memory.
+void BookMoveFrom(std::string_view book, int16_t& fromCol, int16_t& fromRow, int16_t& toCol,
+                  int16_t& toRow);
+void SearchBook(std::string_view book, float& lo, float& hi, int16_t& count);
 
 // Mate solver.
 void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);

@@ -2,7 +2,10 @@
 // moves, sorted in descending order, searched by a recursive binary search
 // for every distinct next move after the moves played so far. The book is
 // data from outside the program, so a candidate is played only when its
-// four characters name one of the computer's legal moves.
+// four characters name one of the computer's legal moves. Each lookup reads
+// the whole file into memory once; a file larger than BookSizeLimit counts
+// as absent.
+#include <algorithm>
 #include <cstring>
 
 #include "display/screen.h"
@@ -19,6 +22,13 @@ constexpr int CandidateSlots = 100; // entry 0 is the read buffer
 // Record numbers are single-precision reals; beyond 2^24 they are no longer
 // exact and the halving could stop making progress.
 constexpr int64_t RecordLimit = int64_t{1} << 24;
+// Records visited between two key polls: a lookup over a damaged book of
+// the largest size visits every record, and meanwhile the window must stay
+// alive and a request to stop be obeyed.
+constexpr int RecordsPerPoll = 2048;
+
+int RecordsSincePoll = 0;
+bool LookupStopped = false;
 
 std::string BookCandidates[CandidateSlots];
 std::string UpperRecord;
@@ -87,18 +97,32 @@ void AddCandidate(const std::string& record, int16_t& count) {
     BookCandidates[count] = record;
 }
 
-void ReadBookRecord(int64_t number, std::string& record) {
-    if (!ReadFixedRecord(BookPath, number, RecordLength, record)) record.assign(RecordLength, ' ');
+// Record k (from 1); bytes beyond the end of the book read as blanks.
+void ReadBookRecord(std::string_view book, int64_t number, std::string& record) {
+    record.assign(RecordLength, ' ');
+    if (number < 1) return;
+    const uint64_t start = static_cast<uint64_t>(number - 1) * RecordLength;
+    if (start >= book.size()) return;
+    const size_t length = std::min<size_t>(RecordLength, book.size() - start);
+    record.replace(0, length, book.data() + start, length);
 }
 
 } // namespace
 
-void SearchBook(float& lo, float& hi, int16_t& count) {
-    if (lo > hi || count >= CandidateSlots - 1) return;
+void SearchBook(std::string_view book, float& lo, float& hi, int16_t& count) {
+    if (lo > hi || count >= CandidateSlots - 1 || LookupStopped) return;
+    if (++RecordsSincePoll >= RecordsPerPoll) {
+        RecordsSincePoll = 0;
+        KeyCheck();
+        if (QuitRequested()) {
+            LookupStopped = true;
+            return;
+        }
+    }
     const size_t length = G.MoveText.size();
     std::string& record = BookCandidates[0];
-    ReadBookRecord(static_cast<int64_t>(lo), record);
-    ReadBookRecord(static_cast<int64_t>(hi), UpperRecord);
+    ReadBookRecord(book, static_cast<int64_t>(lo), record);
+    ReadBookRecord(book, static_cast<int64_t>(hi), UpperRecord);
     // In a sorted file every record between two that share the next move
     // shares it too, so the range counts as one line.
     if (lo == hi || std::memcmp(UpperRecord.data(), record.data(), length + 4) == 0) {
@@ -107,29 +131,49 @@ void SearchBook(float& lo, float& hi, int16_t& count) {
         return;
     }
     const int32_t middle = (static_cast<int32_t>(lo) + static_cast<int32_t>(hi)) / 2;
-    ReadBookRecord(middle, record);
+    ReadBookRecord(book, middle, record);
     const int order = std::memcmp(record.data(), G.MoveText.data(), length);
     float below = static_cast<float>(middle - 1);
     float above = static_cast<float>(middle + 1);
     if (order < 0) {
-        SearchBook(lo, below, count);
+        SearchBook(book, lo, below, count);
     } else if (order > 0) {
-        SearchBook(above, hi, count);
+        SearchBook(book, above, hi, count);
     } else {
         AddCandidate(record, count);
-        SearchBook(lo, below, count);
-        SearchBook(above, hi, count);
+        SearchBook(book, lo, below, count);
+        SearchBook(book, above, hi, count);
     }
 }
 
 void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
+    if (G.GamePhase != BookPhase) return;
+    if (G.MoveText.size() > 76) {
+        G.GamePhase = OutOfBookPhase;
+        return;
+    }
+    CreateIfAbsent(BookPath);
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    // One byte more than the limit tells a book that is too large.
+    if (!ReadFilePrefix(BookPath, BookSizeLimit + 1, bytes, error) ||
+        bytes.size() > BookSizeLimit) {
+        G.GamePhase = OutOfBookPhase;
+        return;
+    }
+    BookMoveFrom(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                 fromCol, fromRow, toCol, toRow);
+}
+
+void BookMoveFrom(std::string_view book, int16_t& fromCol, int16_t& fromRow, int16_t& toCol,
+                  int16_t& toRow) {
     if (G.GamePhase != BookPhase) return;
     const size_t length = G.MoveText.size();
     if (length > 76) {
         G.GamePhase = OutOfBookPhase;
         return;
     }
-    const int64_t size = FileLengthCreating(BookPath);
+    const int64_t size = static_cast<int64_t>(book.size());
     if (size == 0) {
         G.GamePhase = OutOfBookPhase;
         return;
@@ -158,7 +202,12 @@ void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow
     if (records > RecordLimit) records = RecordLimit;
     float lo = 1;
     float hi = static_cast<float>(records);
-    SearchBook(lo, hi, count);
+    RecordsSincePoll = 0;
+    LookupStopped = false;
+    SearchBook(book, lo, hi, count);
+    // Asked to stop: no move, and the book stays open for the game that is
+    // resumed after the quit.
+    if (LookupStopped) return;
 
     if (count == 0) {
         G.GamePhase = OutOfBookPhase;

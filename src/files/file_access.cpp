@@ -3,9 +3,12 @@
 // often shows up only there; a failure becomes a RunTimeFailure with the
 // number the error screen shows.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +47,9 @@ int16_t FailureNumberFromErrno(int error) {
 }
 
 namespace {
+
+// mkstemp's pattern: six letters and digits after the file's own name.
+constexpr char TemporarySuffixPattern[] = ".XXXXXX";
 
 [[noreturn]] void Fail(int error) {
     throw RunTimeFailure{FailureNumberFromErrno(error)};
@@ -90,24 +96,39 @@ void CreateTextFile(const std::string& path, const std::string& text) {
     WriteAndClose(OpenOrFail(path, O_WRONLY | O_CREAT | O_TRUNC), text);
 }
 
-// A data file that cannot be opened (or created when absent) counts as an
-// absent one of length 0: the book and the saved game are optional.
-int64_t FileLengthCreating(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return 0;
-    struct stat info {};
-    const bool known = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return known ? static_cast<int64_t>(info.st_size) : 0;
+// Created the way every file of the game is: readable and writable by its
+// owner whatever the umask, so that the next start can read it back.
+mode_t CreationMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return (0666 & ~mask) | S_IRUSR | S_IWUSR;
 }
 
-bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
+void CreateIfAbsent(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::fchmod(fd, CreationMode());
+    ::close(fd);
+}
+
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                    int& error) {
     bytes.clear();
+    error = 0;
+    // Without blocking: a pipe in place of the file must not hang the game.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (errno != ENOENT) error = errno;
+        return false;
+    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+        ::close(fd);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) error = EISDIR;
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         return false;
     }
@@ -117,6 +138,7 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
         const ssize_t got = ::read(fd, buffer, wanted);
         if (got < 0) {
             if (errno == EINTR) continue;
+            error = errno;
             ::close(fd);
             bytes.clear();
             return false;
@@ -129,25 +151,23 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    return ReadFilePrefix(path, SIZE_MAX, bytes);
+    int error = 0;
+    return ReadFilePrefix(path, SIZE_MAX, bytes, error);
 }
 
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + TemporarySuffixPattern;
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) Fail(errno);
     try {
-        // mkstemp creates the file private; give it the mode a plain
-        // creation would have (or the old file's).
+        // mkstemp creates the file private; give it the old file's mode, or
+        // the mode of a plain creation. Either way the owner keeps reading
+        // and writing it: a mode that locked the owner out would lose the
+        // game at the next start.
         struct stat old {};
-        mode_t mode = 0;
-        if (::stat(path.c_str(), &old) == 0) {
-            mode = old.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
+        const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                                ? (old.st_mode & 0777) | S_IRUSR | S_IWUSR
+                                : CreationMode();
         if (::fchmod(fd, mode) != 0) Fail(errno);
         WriteAll(fd, bytes.data(), bytes.size());
         if (::fsync(fd) != 0) Fail(errno);
@@ -175,25 +195,26 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     }
 }
 
-void DeleteFileIfPresent(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(errno);
+void RemoveLeftoverTemporaryFiles(const std::string& path) {
+    DIR* directory = ::opendir(".");
+    if (directory == nullptr) return;
+    const std::string prefix = path + ".";
+    const size_t randomLength = std::strlen(TemporarySuffixPattern) - 1;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + randomLength || name.compare(0, prefix.size(), prefix))
+            continue;
+        const bool ours = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                                      name.end(), [](char c) { return std::isalnum(c) != 0; });
+        struct stat info {};
+        if (!ours || ::fstatat(::dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        ::unlinkat(::dirfd(directory), name.c_str(), 0);
+    }
+    ::closedir(directory);
 }
 
-bool ReadFixedRecord(const std::string& path, int64_t recordNumber, int recordLength,
-                     std::string& record) {
-    record.assign(static_cast<size_t>(recordLength), ' ');
-    if (recordNumber < 1 || recordLength <= 0) return true;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const off_t start = static_cast<off_t>(recordNumber - 1) * recordLength;
-    size_t filled = 0;
-    while (filled < record.size()) {
-        const ssize_t got = ::pread(fd, record.data() + filled, record.size() - filled,
-                                    start + static_cast<off_t>(filled));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break; // past the end (or unreadable): the rest stays blank
-        filled += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    return true;
+void DeleteFileIfPresent(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(errno);
 }

@@ -46,24 +46,36 @@ enum class SavedGameLoad {
     NothingTaken,  // no game to resume: at most the colours were taken
     OtherFormat,   // a file of another format, now deleted; the program ends
 };
+// Throws RunTimeFailure when tilanne.bin is there but cannot be read.
 SavedGameLoad LoadSavedGame();
+// The same on the file's bytes, without touching the file (OtherFormat: the
+// file is still to be deleted); SavedGameBytes gives the bytes SaveGame
+// writes.
+SavedGameLoad LoadSavedGameFrom(const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> SavedGameBytes(int16_t flag);
+// Removes what saves killed before they were complete left behind.
+void RemoveInterruptedSaves();
 int16_t FormatNumberOf(const std::string& modeText);
 
 // --- File access (current directory) ---
 void AppendTextFile(const std::string& path, const std::string& text);
 void CreateTextFile(const std::string& path, const std::string& text);
-// Length in bytes; an absent file is created empty first, as opening for
-// byte access does.
-int64_t FileLengthCreating(const std::string& path);
+// An absent file is created empty, as opening for byte access does; a file
+// that cannot be created stays absent.
+void CreateIfAbsent(const std::string& path);
+// The first maxBytes bytes of a regular file (fewer when it is shorter).
+// False with error 0 when the file is absent or not a regular file (a pipe
+// or a device holds no data); false with the errno value when it exists but
+// cannot be opened or read.
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                    int& error);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
-// The first maxBytes bytes (fewer when the file is shorter); false when the
-// file cannot be opened. For files whose useful part is bounded.
-bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);
-// Writes through a temporary file renamed over the old one, so a failure
-// never leaves the old file destroyed and the new one half-written.
+// Writes through a temporary file (the name followed by "." and six letters
+// or digits) renamed over the old one, so a failure never leaves the old
+// file destroyed and the new one half-written. The file written keeps the
+// old file's mode, but is always readable and writable by its owner.
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Removes the temporary files of ReplaceFile for path that a save killed
+// before its rename left behind: regular files of that pattern only.
+void RemoveLeftoverTemporaryFiles(const std::string& path);
 void DeleteFileIfPresent(const std::string& path);
-// Record k (from 1) of fixed length; bytes beyond the end read as blanks.
-// Returns false when the file cannot be opened.
-bool ReadFixedRecord(const std::string& path, int64_t recordNumber, int recordLength,
-                     std::string& record);

@@ -279,15 +279,14 @@ int16_t FormatNumberOf(const std::string& modeText) {
     return static_cast<int16_t>(NearestDouble(sign * value * 10));
 }
 
-void SaveGame(int16_t flag) {
-    G.ModeText = NormalModeText;
+std::vector<uint8_t> SavedGameBytes(int16_t flag) {
     std::vector<uint8_t> bytes;
     bytes.reserve(FixedPartBytes + 34 * HistorySize + 2 * G.MoveText.size());
     PutWord(bytes, G.PlayerIsBlack);
     PutWord(bytes, G.PlayerColourBase);
     PutWord(bytes, G.ComputerColourBase);
     PutWord(bytes, flag);
-    PutWord(bytes, FormatNumberOf(G.ModeText));
+    PutWord(bytes, FormatNumberOf(NormalModeText));
     PutWord(bytes, G.SolveCounter);
     for (int col = 1; col <= 8; ++col)
         for (int row = 1; row <= 8; ++row)
@@ -315,23 +314,41 @@ void SaveGame(int16_t flag) {
             PutWord(bytes, G.PositionHistory[entry][word]);
     for (char c : G.MoveText)
         PutWord(bytes, static_cast<int16_t>(static_cast<uint8_t>(c)));
+    return bytes;
+}
+
+void SaveGame(int16_t flag) {
+    G.ModeText = NormalModeText;
     // Through a temporary file: a full disk or a crash mid-write leaves the
     // previous saved game whole.
-    ReplaceFile(SavedGamePath, bytes);
+    ReplaceFile(SavedGamePath, SavedGameBytes(flag));
 }
 
 SavedGameLoad LoadSavedGame() {
-    FileLengthCreating(SavedGamePath);
+    CreateIfAbsent(SavedGamePath);
     std::vector<uint8_t> bytes;
-    if (!ReadFilePrefix(SavedGamePath, ReadLimit, bytes) || bytes.size() < FixedPartBytes)
+    int error = 0;
+    if (!ReadFilePrefix(SavedGamePath, ReadLimit, bytes, error)) {
+        // A saved game that is there but cannot be read is not "no saved
+        // game": starting afresh would overwrite it at the next save.
+        if (error != 0) throw RunTimeFailure{FailureNumberFromErrno(error)};
         return SavedGameLoad::NothingTaken;
+    }
+    const SavedGameLoad load = LoadSavedGameFrom(bytes);
+    if (load == SavedGameLoad::OtherFormat) DeleteFileIfPresent(SavedGamePath);
+    return load;
+}
+
+void RemoveInterruptedSaves() {
+    RemoveLeftoverTemporaryFiles(SavedGamePath);
+}
+
+SavedGameLoad LoadSavedGameFrom(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < FixedPartBytes) return SavedGameLoad::NothingTaken;
 
     StoredGame stored{};
     ReadFixedPart(bytes, stored);
-    if (stored.FormatNumber != FormatNumberOf(G.ModeText)) {
-        DeleteFileIfPresent(SavedGamePath);
-        return SavedGameLoad::OtherFormat;
-    }
+    if (stored.FormatNumber != FormatNumberOf(G.ModeText)) return SavedGameLoad::OtherFormat;
     if (!ColourBasesUsable(stored)) return SavedGameLoad::NothingTaken;
 
     if (stored.Flag != ResumableGameFlag) {

@@ -98,6 +98,7 @@ int RunProgram(int argc, char** argv) {
     try {
         OpenDisplay();
         SetGamePalette(3);
+        RemoveInterruptedSaves();
         FullReset();
         G.FirstGame = 1;
         for (;;) {

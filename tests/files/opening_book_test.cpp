@@ -118,7 +118,7 @@ TEST_F(OpeningBookTest, ComputerWithWhiteOnTheFirstMoveFavoursE4AndD4) {
     int16_t count = 40;
     float lo = 1;
     float hi = 3;
-    SearchBook(lo, hi, count);
+    SearchBook(FileText("avaukset.rnd"), lo, hi, count);
     EXPECT_EQ(count, 41);
     // Candidates 1 (e2e4) and 41 (g1f3) are drawn half as often as the rest.
     SeedRandom(12345);
@@ -164,7 +164,7 @@ TEST_F(OpeningBookTest, EveryDistinctNextMoveIsListedOnce) {
     int16_t count = 0;
     float lo = 1;
     float hi = 10;
-    SearchBook(lo, hi, count);
+    SearchBook(FileText("avaukset.rnd"), lo, hi, count);
     EXPECT_EQ(count, 3);
 }
 
@@ -321,8 +321,63 @@ TEST_F(OpeningBookTest, CandidateListStopsWhenFull) {
     int16_t count = 0;
     float lo = 1;
     float hi = static_cast<float>(lines.size());
-    SearchBook(lo, hi, count);
+    SearchBook(FileText("avaukset.rnd"), lo, hi, count);
     EXPECT_EQ(count, 99);
+}
+
+// The largest book the game reads: every record but the last holds a line
+// that cannot match, in descending order, so the lookup finds the last.
+std::string LargestBook() {
+    const size_t records = BookSizeLimit / 80;
+    std::string book;
+    book.reserve(BookSizeLimit);
+    for (size_t r = 1; r < records; ++r)
+        book += Record("h2h4h7h5");
+    book += Record("e2e4e7e5");
+    book.resize(BookSizeLimit, ' ');
+    return book;
+}
+
+TEST_F(OpeningBookTest, BookOfTheLargestSizeIsReadAndOneByteMoreCountsAsAbsent) {
+    std::string book = LargestBook();
+    WriteFile("avaukset.rnd", book);
+    ASSERT_TRUE(PlayLine("e2e4", 0));
+    const Answer a = AskBook();
+    ASSERT_TRUE(a.given);
+    EXPECT_EQ(MoveName(a.move), "e7e5");
+
+    book += ' ';
+    WriteFile("avaukset.rnd", book);
+    ASSERT_TRUE(PlayLine("e2e4", 0));
+    EXPECT_FALSE(AskBook().given);
+    EXPECT_EQ(G.GamePhase, OutOfBookPhase);
+}
+
+// A damaged book of first moves in random order makes the lookup before the
+// first move visit nearly every record. It keeps the window's poll going
+// meanwhile, and a request to stop (a closed window, SIGTERM) ends it with
+// no move and the book still open.
+TEST_F(OpeningBookTest, LongLookupObeysARequestToStop) {
+    const std::vector<std::string> firstMoves = {
+        "a2a3", "b2b3", "c2c3", "d2d3", "e2e3", "f2f3", "g2g3", "h2h3", "a2a4", "b2b4",
+        "c2c4", "d2d4", "e2e4", "f2f4", "g2g4", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+    std::string book;
+    book.reserve(BookSizeLimit);
+    uint32_t state = 1;
+    while (book.size() + 80 <= BookSizeLimit) {
+        state = state * 1103515245u + 12345u;
+        book += Record(firstMoves[(state >> 16) % firstMoves.size()]);
+    }
+    WriteFile("avaukset.rnd", book);
+    ASSERT_TRUE(PlayLine("", 1));
+    G.PlyCount = 2; // no built-in first moves
+    const Answer a = AskBook();
+    ASSERT_TRUE(a.given);
+    EXPECT_NE(std::find(firstMoves.begin(), firstMoves.end(), MoveName(a.move)), firstMoves.end());
+
+    HeadlessRequestQuit();
+    EXPECT_FALSE(AskBook().given);
+    EXPECT_EQ(G.GamePhase, BookPhase);
 }
 
 // --- The book we ship ---

@@ -2,11 +2,15 @@
 // version check, damaged and impossible files, and a save that fails.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 
 #include "files_fixture.h"
+#include "platform/keys.h"
+#include "shell/game_loop.h"
 
 namespace {
 
@@ -563,11 +567,22 @@ TEST_F(SavedGameTest, SavedGameThatIsAPipeLoadsAsAbsentWithoutWaiting) {
     EXPECT_TRUE(std::filesystem::is_regular_file("tilanne.bin")) << "a save replaces the pipe";
 }
 
-TEST_F(SavedGameTest, SavedGameThatIsADirectoryFailsToSaveAndLoadsAsAbsent) {
+// The program as a player starts it, with Esc Esc as the keys; the first
+// line of the text screen it ends on.
+std::string FirstTextLineOfARun() {
+    HeadlessReset();
+    HeadlessScriptKeys(std::vector<std::string>{"t", KeyText::Esc, KeyText::Esc});
+    char name[] = "morvelin";
+    char* argv[] = {name, nullptr};
+    RunProgram(1, argv);
+    const std::string line(TheScreen.TextChars[0], TextScreenColumns);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+TEST_F(SavedGameTest, SavedGameThatIsADirectoryIsARunTimeFailureAtLoadAndAtSave) {
     std::filesystem::create_directory("tilanne.bin");
-    const GameState fresh = G;
-    LoadSavedGame();
-    ExpectSameGame(G, fresh);
+    EXPECT_EQ(FirstTextLineOfARun(), "Error nro: 75");
+    EXPECT_TRUE(std::filesystem::is_directory("tilanne.bin"));
     int16_t number = 0;
     try {
         SaveGame(1);
@@ -575,6 +590,115 @@ TEST_F(SavedGameTest, SavedGameThatIsADirectoryFailsToSaveAndLoadsAsAbsent) {
         number = failure.Number;
     }
     EXPECT_EQ(number, 75);
+}
+
+// A saved game its player cannot read (mode 000, or another owner's file):
+// the game must stop with the failure's number rather than start afresh and
+// overwrite it at the next save. Root reads any file, so when the tests run
+// as root the program runs in a child process as the unprivileged user
+// nobody; the child reports the error screen's first line.
+TEST_F(SavedGameTest, SavedGameThatCannotBeReadIsARunTimeFailureAndStaysAsItWas) {
+    MidGame();
+    SaveGame(1);
+    const std::string saved = FileText("tilanne.bin");
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* What;
+        mode_t Mode;
+    };
+    std::vector<Case> cases = {{"mode 000", 0}};
+    if (root) cases.push_back({"another owner's private file", 0600});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_EQ(chmod("tilanne.bin", c.Mode), 0);
+        ASSERT_EQ(chmod(".", 0777), 0);
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            const uid_t nobody = 65534;
+            if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+            const std::string line = FirstTextLineOfARun();
+            if (write(pipeEnds[1], line.data(), line.size()) < 0) _exit(3);
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        std::string line;
+        char buffer[256];
+        for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            line.append(buffer, static_cast<size_t>(got));
+        close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(line, "Error nro: 70");
+        struct stat info {};
+        ASSERT_EQ(stat("tilanne.bin", &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.Mode);
+        ASSERT_EQ(chmod("tilanne.bin", 0600), 0);
+        EXPECT_EQ(FileText("tilanne.bin"), saved) << "the saved game is untouched";
+    }
+}
+
+TEST_F(SavedGameTest, SavedGameWrittenIsAlwaysReadableAndWritableByItsOwner) {
+    struct Case {
+        const char* What;
+        int OldMode; // -1: no file before
+        mode_t Umask;
+        mode_t Expected;
+    };
+    const Case cases[] = {
+        {"old file of mode 000", 0, 022, 0600},
+        {"old file read-only", 0444, 022, 0644},
+        {"old file shared with the group", 0660, 022, 0660},
+        {"new file under a umask that takes everything", -1, 0777, 0600},
+        {"new file under the usual umask", -1, 022, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        DeleteFileIfPresent("tilanne.bin");
+        if (c.OldMode >= 0) {
+            WriteFile("tilanne.bin", "old");
+            ASSERT_EQ(chmod("tilanne.bin", static_cast<mode_t>(c.OldMode)), 0);
+        }
+        const mode_t before = umask(c.Umask);
+        SaveGame(1);
+        umask(before);
+        struct stat info {};
+        ASSERT_EQ(stat("tilanne.bin", &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.Expected);
+    }
+    // The empty file the load creates where there is none, too.
+    DeleteFileIfPresent("tilanne.bin");
+    const mode_t before = umask(0777);
+    LoadSavedGame();
+    umask(before);
+    struct stat info {};
+    ASSERT_EQ(stat("tilanne.bin", &info), 0);
+    EXPECT_EQ(info.st_mode & 0600, 0600u);
+}
+
+// A save killed between writing its temporary file and the rename leaves a
+// complete tilanne.bin.XXXXXX behind; the next start removes it, and only
+// names of that pattern that are regular files.
+TEST_F(SavedGameTest, LeftoverTemporaryFilesOfASaveAreRemovedAtStart) {
+    WriteFile("tilanne.bin.Ab3xY9", std::string(186, '\0'));
+    const std::vector<std::string> kept = {"tilanne.bin.abc", "tilanne.bin.AB-DEF",
+                                           "tilanne.bin.ABCDEFG", "lastgame.txt.ABCDEF",
+                                           "xtilanne.bin.ABCDEF"};
+    for (const std::string& name : kept)
+        WriteFile(name, "keep");
+    std::filesystem::create_directory("tilanne.bin.QWERTY");
+    std::filesystem::create_symlink("lastgame.txt.ABCDEF", "tilanne.bin.LINK01");
+    FirstTextLineOfARun();
+    EXPECT_FALSE(std::filesystem::exists("tilanne.bin.Ab3xY9"));
+    for (const std::string& name : kept)
+        EXPECT_EQ(FileText(name), "keep") << name;
+    EXPECT_TRUE(std::filesystem::is_directory("tilanne.bin.QWERTY"));
+    EXPECT_TRUE(std::filesystem::is_symlink("tilanne.bin.LINK01"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("tilanne.bin")) << "the game was saved";
 }
 
 } // namespace
