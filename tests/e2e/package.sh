@@ -32,7 +32,7 @@ dpkg-deb -e "$deb" "$e2e_tmp/control"
 # manual page, the build's own tools left out.
 tools=()
 for tool in "$root"/usr/games/morvelin-*; do tools+=("$(basename "$tool")"); done
-for tool in morvelin-perft morvelin-bench; do
+for tool in morvelin-perft morvelin-bench morvelin-uci; do
     [[ -x $root/usr/games/$tool ]] || fail "$tool is not installed"
 done
 expected=(
@@ -61,6 +61,12 @@ done
     fail "the window executable is not an executable"
 [[ $(head -c 2 "$root/usr/games/morvelin") == '#!' && -x $root/usr/games/morvelin ]] ||
     fail "the launcher is not an executable script"
+# The installed tools run as built: stripped and hardened, they still count
+# and answer as they should.
+perft=$("$root/usr/games/morvelin-perft" "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" 3)
+grep -qx 'Nodes searched: 8902' <<<"$perft" || fail "the installed morvelin-perft counts wrong: $perft"
+uci=$(printf 'uci\nquit\n' | timeout 10 "$root/usr/games/morvelin-uci") || fail "morvelin-uci failed"
+grep -qx uciok <<<"$uci" || fail "the installed morvelin-uci did not answer uciok: $uci"
 cmp -s "$root/usr/share/morvelin/avaukset.rnd" "$e2e_repo/data/avaukset.rnd" ||
     fail "the installed book is not data/avaukset.rnd"
 for size in "${sizes[@]}"; do
