@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(build-essential cmake libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           xvfb xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev
           clang-format stockfish fairymax pgn-extract
-          dpkg-dev file lintian desktop-file-utils appstream man-db)
+          dpkg-dev file lintian desktop-file-utils appstream man-db
+          phalanx polyglot nodejs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,4 +15,14 @@ if ((${#missing[@]})); then
   [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The match runner's rules library comes from the npm registry; a Node.js
+# of its own brings npm along, Debian's needs the npm package.
+if ! command -v npm >/dev/null; then
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+fi
+if [[ ! -d "$(dirname "$0")/match/node_modules/chess.js" ]]; then
+  (cd "$(dirname "$0")/match" && npm ci --no-audit --no-fund --loglevel=error)
 fi

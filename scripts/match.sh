@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Plays morvelin-uci against one of Debian's engines and prints the score and
+# the Elo difference with its error (see scripts/match/match.js), e.g.
+#
+#   scripts/match.sh --a morvelin --b fairymax --games 100 --tc 10+0.1 --concurrency 5
+#
+# Engines: morvelin, morvelin-polyglot, fairymax, phalanx, stockfish:ELO.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target morvelin-uci >/dev/null
+exec node scripts/match/match.js "$@"
