@@ -37,8 +37,12 @@ float SafetyNetSeconds(float allowance);
 // passed; until DisarmSearchDeadline.
 void ArmSearchDeadline(float seconds);
 void DisarmSearchDeadline();
-// 1 once the armed deadline, not a key, has interrupted the search.
+// 1 once the armed deadline (or the node limit), not a key, has interrupted
+// the search.
 extern int16_t DeadlineReached;
+// A front end's budget of search nodes (SearchNodeCalls) that interrupts the
+// search the same way; 0 for none.
+extern uint64_t SearchNodeLimit;
 
 // The iterative deepening of the move selection, one iteration a call, for
 // a front end that reports every iteration. ChooseComputerMove is the book,

@@ -109,6 +109,7 @@ struct ArmedDeadline {
 } // namespace
 
 int16_t DeadlineReached = 0;
+uint64_t SearchNodeLimit = 0;
 
 float SafetyNetSeconds(float allowance) {
     return 2.0f * std::max(allowance, 0.0f) + 1.0f;
@@ -128,6 +129,10 @@ void CheckForInterrupt() {
     if (KeyCheck()) {
         const std::string key = KeyNoWait();
         if (key == " " || QuitRequested()) G.InterruptFlag = 1;
+    }
+    if (SearchNodeLimit != 0 && SearchNodeCalls >= SearchNodeLimit && G.InterruptFlag == 0) {
+        G.InterruptFlag = 1;
+        DeadlineReached = 1;
     }
     if (DeadlineSpanMs == 0) return;
     const uint64_t nowMs = KeyCheckMilliseconds();

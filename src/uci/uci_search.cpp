@@ -185,6 +185,7 @@ void RunUciSearch(const UciGoLimits& limits) {
     // ends an iteration that runs on past twice it, or past a movetime.
     if (timed)
         ArmSearchDeadline(static_cast<float>(limits.MoveTime >= 0 ? allowance : 2.0 * allowance));
+    SearchNodeLimit = limits.Nodes > 0 ? run.NodesBefore + static_cast<uint64_t>(limits.Nodes) : 0;
 
     Move move{};
     bool chosen = false;
@@ -200,6 +201,7 @@ void RunUciSearch(const UciGoLimits& limits) {
     }
     if (!chosen) move = DeepeningMove(limits, run);
     DisarmSearchDeadline();
+    SearchNodeLimit = 0;
     FixedAllowance = -1.0f;
     if (limits.Infinite) WaitForStop();
     UciWriteLine("bestmove " + ProtocolMove(move));

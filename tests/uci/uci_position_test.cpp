@@ -206,7 +206,7 @@ TEST_F(UciPosition, AnyPromotionPieceOfEitherSideIsPlayed) {
     EXPECT_EQ(G.SideToMove, -1);
     EXPECT_EQ(Cell(1, 1), -Knight); // the computer's own underpromotion
     Set(false, "8/P7/8/8/8/8/8/k6K w - - 0 1", {"a7a8r"});
-    EXPECT_EQ(Cell(1, 8), Rook); // the player's
+    EXPECT_EQ(Cell(1, 8), Rook);                          // the player's
     Set(false, "8/P7/8/8/8/8/8/k6K w - - 0 1", {"a7a8"}); // no letter: a queen
     EXPECT_EQ(Cell(1, 8), Queen);
 }

@@ -210,6 +210,22 @@ TEST_F(UciProtocol, GoDepthSearchesAsTheBenchmarkNodeForNodeAndTheSameTwice) {
     }
 }
 
+TEST_F(UciProtocol, GoNodesEndsTheSearchWithinTheBudget) {
+    engine_.Send("setoption name OwnBook value false");
+    // The first iteration always runs to its end; after it the budget is
+    // checked every few dozen moves examined.
+    for (const char* budget : {"20000", "200000"}) {
+        const std::vector<std::string> lines =
+            Search({"position startpos moves d2d4 d7d5", std::string("go nodes ") + budget});
+        EXPECT_TRUE(LegalAfter("startpos", {"d2d4", "d7d5"}, BestMoveOf(lines))) << budget;
+        for (const std::string& line : lines) {
+            if (line.rfind("info depth", 0) == 0) {
+                EXPECT_LE(std::stoll(InfoValue(line, "nodes")), std::stoll(budget) + 5000) << line;
+            }
+        }
+    }
+}
+
 TEST_F(UciProtocol, StopAndIsreadyAreAnsweredAtOnceWhileThinking) {
     engine_.Send("setoption name OwnBook value false");
     engine_.Send("position startpos moves e2e4 e7e5");
