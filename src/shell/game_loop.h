@@ -38,6 +38,10 @@ void ShowLatestMove();
 // squares are FinishMove's); and the move line of the record with the square
 // names converted for PlayerIsBlack.
 MoveUndo PlayBoardMove(const Move& move);
+// After PlayBoardMove: the move's own squares redrawn, the position recorded
+// (FinishMove) and the move line written; a move that fills the history ends
+// the game there, after its line.
+void FinishAndRecordMove(const Move& move, const MoveUndo& changes);
 void RecordBoardMove(int16_t fromCol, int16_t fromRow, int16_t toCol, int16_t toRow,
                      const std::string& separator, int16_t colour);
 

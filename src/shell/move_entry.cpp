@@ -27,24 +27,11 @@ int16_t Wrapped(int16_t value, int16_t low, int16_t high) {
 // Plays the move from (fc, fr) to (tc, tr), which the player's move list
 // contains, and records it.
 void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
-    const MoveUndo changes = PlayBoardMove(Move{fc, fr, tc, tr});
-    const char* separator = TakesPiece(changes) ? "x" : "";
-
-    if (G.GamePhase == BookPhase) G.MoveText += MoveName(Move{fc, fr, tc, tr});
+    const Move move{fc, fr, tc, tr};
+    const MoveUndo changes = PlayBoardMove(move);
     G.SelectedCol = 0;
     G.SelectedRow = 0;
-    auto record = [&] {
-        if (ComputerInCheck() == 1) separator = "+";
-        G.PlyCount += 1;
-        RecordBoardMove(fc, fr, tc, tr, separator, G.PlayerColourBase + 14);
-    };
-    // A move that fills the position history ends the game inside
-    // FinishMove, and Esc there ends the program; its line goes into the
-    // record first so that the record always leads to the final board.
-    const bool endsTheGame = G.HistoryCount >= HistorySize;
-    if (endsTheGame) record();
-    FinishMove(fc, fr, tc, tr);
-    if (!endsTheGame) record();
+    FinishAndRecordMove(move, changes);
 }
 
 } // namespace
@@ -77,6 +64,25 @@ MoveUndo PlayBoardMove(const Move& move) {
     }
     if (changes.Promotion != 0) G.PromotionPiece = changes.Promotion;
     return changes;
+}
+
+void FinishAndRecordMove(const Move& move, const MoveUndo& changes) {
+    const bool byPlayer = changes.Moved > 0;
+    if (G.GamePhase == BookPhase) G.MoveText += MoveName(move);
+    auto record = [&] {
+        const bool check = (byPlayer ? ComputerInCheck() : PlayerInCheck()) == 1;
+        const char* separator = check ? "+" : TakesPiece(changes) ? "x" : "";
+        G.PlyCount += 1;
+        RecordBoardMove(move.FromCol, move.FromRow, move.ToCol, move.ToRow, separator,
+                        (byPlayer ? G.PlayerColourBase : G.ComputerColourBase) + 14);
+    };
+    // A move that fills the position history ends the game inside
+    // FinishMove, and Esc there ends the program; its line goes into the
+    // record first so that the record always leads to the final board.
+    const bool endsTheGame = G.HistoryCount >= HistorySize;
+    if (endsTheGame) record();
+    FinishMove(move.FromCol, move.FromRow, move.ToCol, move.ToRow);
+    if (!endsTheGame) record();
 }
 
 void RecordBoardMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr, const std::string& separator,

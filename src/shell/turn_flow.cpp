@@ -47,23 +47,12 @@ void ComputerTurn() {
     G.LastComputerMove[1] = fr;
     G.LastComputerMove[2] = tc;
     G.LastComputerMove[3] = tr;
-    const MoveUndo changes = PlayBoardMove(Move{fc, fr, tc, tr});
+    const Move move{fc, fr, tc, tr};
+    const MoveUndo changes = PlayBoardMove(move);
     G.LastCaptured = changes.Captured;
-    const bool capture = TakesPiece(changes);
-    auto record = [&] {
-        if (G.GamePhase == BookPhase) G.MoveText += MoveName(Move{fc, fr, tc, tr});
-        const char* separator = capture ? "x" : "";
-        if (PlayerInCheck() == 1) separator = "+";
-        G.PlyCount += 1;
-        RecordBoardMove(fc, fr, tc, tr, separator, G.ComputerColourBase + 14);
-    };
-    // As for the player's move: a move that fills the position history ends
-    // the game inside FinishMove, so its line is written first.
-    const bool endsTheGame = G.HistoryCount >= HistorySize;
-    if (endsTheGame) record();
-    FinishMove(fc, fr, tc, tr);
+    FinishAndRecordMove(move, changes);
+    // The cursor square is highlighted again now that the player is to move.
     MoveCursor(0, 0);
-    if (!endsTheGame) record();
 
     if (IsOnBoard(G.PlayerMarkCol, 3) && Cell(G.PlayerMarkCol, 3) == EnPassantMark) {
         Cell(G.PlayerMarkCol, 3) = EmptySquare;

@@ -45,7 +45,7 @@ inline void SetUpInitialPosition() {
     G.SideToMove = 1;
     G.PlayerColourBase = 20;
     G.ComputerColourBase = 0;
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
 }
 
 // The whole board screen of a new game.

@@ -88,7 +88,7 @@ TEST_F(MateSolverTest, MateInThreeWritesTheCommentOfItsDepth) {
 
 TEST_F(MateSolverTest, SolveModeCountsTheMateMovesDown) {
     SetUpComputerToMove("r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 1 1");
-    G.ModeText = "Solve";
+    G.ModeText = SolveModeText;
     G.SolveCounter = 100;
     G.MateMoveLimit = 2;
     G.SolverWidth = 0;
@@ -159,7 +159,7 @@ TEST_F(MateSolverTest, NormalPlayStopsAtItsTimeLimit) {
 
 TEST_F(MateSolverTest, SolveModeWidensTo27AtTheAskedDepth) {
     SetUpComputerToMove("8/8/3k4/8/8/4K3/8/R7 w - - 0 1");
-    G.ModeText = "Solve";
+    G.ModeText = SolveModeText;
     G.SolveCounter = 100;
     G.MateMoveLimit = 1;
     G.SolverWidth = 0;

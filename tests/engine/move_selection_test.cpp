@@ -207,7 +207,7 @@ TEST_F(MoveSelectionTest, SolveModeEndsAfterTheAskedDepthWithANormComment) {
     // King and rook against the king in the middle: no mate in two. The
     // search runs D = 0 and 8, then leaves the mode (8 / 8 + 1 = 2).
     SetUpComputerToMove("8/8/3k4/8/8/4K3/8/R7 w - - 0 1");
-    G.ModeText = "Solve";
+    G.ModeText = SolveModeText;
     G.SolveCounter = 100;
     G.MateMoveLimit = 2;
     G.SolverWidth = 0;

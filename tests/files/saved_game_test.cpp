@@ -96,7 +96,7 @@ TEST_F(SavedGameTest, NewGameWithoutHistoryIs186BytesPlusTwoPerMoveTextCharacter
 TEST_F(SavedGameTest, LayoutOfEveryField) {
     MidGame();
     G.PlayerIsBlack = 0;
-    G.ModeText = "Solve";
+    G.ModeText = SolveModeText;
     SaveGame(1);
     EXPECT_EQ(G.ModeText, "v:6.8") << "saving sets the version text";
     const std::vector<uint8_t> b = Bytes();

@@ -98,7 +98,7 @@ class GameFixture : public testing::Test {
         G.LastComputerMove[2] = 5;
         G.LastComputerMove[3] = 5;
         G.MoveText = "e2e4e7e5";
-        G.ModeText = "v:6.8";
+        G.ModeText = NormalModeText;
         SaveGame(1);
         FullReset();
     }

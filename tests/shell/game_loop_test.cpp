@@ -177,7 +177,7 @@ TEST_F(ProgramTest, AfterAMovePairHomeHomeStartsANewGame) {
 TEST_F(ProgramTest, EqualColourBasesFromASavedGameAreReset) {
     G.PlayerColourBase = 40;
     G.ComputerColourBase = 40;
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
     SaveGame(0);
     FullReset();
     EXPECT_EQ(RunWithKeys({TitleKey, Esc, Esc}), 0);

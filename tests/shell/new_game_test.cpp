@@ -23,7 +23,7 @@ void ExpectFigureInGroup(int x0, int y0, int base) {
 }
 
 TEST_F(NewGameTest, TitleScreen) {
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
     DrawTitleScreen();
     ExpectShadedText(3, 1, "Welcome to play MORVELIN chess", 29, 37);
     ExpectShadedText(3, 34, "v:6.8", 37, 30);

@@ -11,7 +11,7 @@
 // False, with the reason in error, when the FEN does not set up.
 inline bool SetUpAsNewGame(const std::string& fen, int16_t playerIsBlack, std::string& error) {
     if (!SetPositionFromFen(fen, playerIsBlack, error)) return false;
-    G.ModeText = "v:6.8";
+    G.ModeText = NormalModeText;
     G.CursorCol = 5;
     G.CursorRow = 3;
     G.PlayerColourBase = 20;
