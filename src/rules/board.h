@@ -241,3 +241,22 @@ std::string MoveName(const Move& move);
 // 1 black). Everything else of G is reset. On a malformed FEN returns false,
 // leaves G untouched and says why in error.
 bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::string& error);
+
+// The notations other chess programs read, in real colours and squares
+// whatever PlayerIsBlack says; G is left as it was. A side's own en-passant
+// mark left from its previous move counts as gone.
+// The current position as FEN with the two move counters given; the
+// en-passant square only when the side to move can legally take there, the
+// castling rights only where king and rook still stand at home.
+std::string PositionFen(int halfmoveClock = 0, int fullmoveNumber = 1);
+// A legal move of the side to move in SAN, with "+" or "#"; promotionPiece
+// (2..5, its sign ignored) names the piece a pawn on the far row becomes.
+// Empty when the move is not legal.
+std::string SanOfMove(const Move& move, int16_t promotionPiece = Queen);
+// The legal move of the side to move that san names (a check suffix and
+// "!"/"?" marks are ignored); promotionPiece becomes 2..5 for a promotion,
+// 0 otherwise. False when no legal move or more than one fits.
+bool MoveFromSan(const std::string& san, Move& move, int16_t& promotionPiece);
+// ApplyMove for a move as a game recorded it: a pawn of either side becomes
+// the piece named (a queen when none is).
+void PlayRecordedMove(const Move& move, int16_t promotionPiece);
