@@ -271,6 +271,8 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
     // then stops it.
     G.InterruptFlag = 0;
     G.PositionCount = 0;
+    G.SearchPlies = 0;
+    G.MateInMoves = 0;
     UpdateClockDisplay();
     while (!QuitRequested() && KeyWaiting())
         KeyNoWait();
@@ -288,6 +290,7 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
     DrawLevelBar(0);
     if (AllPositive(fromCol, fromRow, toCol, toRow)) {
         G.MoveScore = MateScore;
+        G.MateInMoves = MateSolverMoves;
         return MoveChoice::Chosen;
     }
     // A book answer with a non-positive coordinate is no move; do not let it
@@ -302,6 +305,11 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
         }
     }
     const Move move = EndDeepening();
+    // The plies of the iteration whose move is played: the one before the
+    // last when the last was cut short.
+    const Deepening& d = TheDeepening;
+    const bool last = d.Completed || d.PreviousBestIndex == 0;
+    G.SearchPlies = static_cast<int16_t>((last ? d.Depth : d.Depth - 4) / 4 + 1);
     fromCol = move.FromCol;
     fromRow = move.FromRow;
     toCol = move.ToCol;

@@ -215,6 +215,19 @@ void RemoveLeftoverTemporaryFiles(const std::string& path) {
     ::closedir(directory);
 }
 
+void AppendFileSafely(const std::string& path, const std::string& text) {
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    if (!ReadFilePrefix(path, SIZE_MAX, bytes, error)) {
+        if (error != 0) Fail(error);
+        // Not a regular file: nothing to append to, and nothing to replace.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) Fail(EISDIR);
+    }
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    ReplaceFile(path, bytes);
+}
+
 void DeleteFileIfPresent(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(errno);
 }

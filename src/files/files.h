@@ -78,4 +78,7 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Removes the temporary files of ReplaceFile for path that a save killed
 // before its rename left behind: regular files of that pattern only.
 void RemoveLeftoverTemporaryFiles(const std::string& path);
+// Appends through a copy renamed over the old file, so that a failed append
+// leaves the old content as it was.
+void AppendFileSafely(const std::string& path, const std::string& text);
 void DeleteFileIfPresent(const std::string& path);

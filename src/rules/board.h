@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Cell values of the board.
 constexpr int16_t EmptySquare = 0;
@@ -124,6 +125,11 @@ struct GameState : Position {
     int16_t MaterialBalance;
     int16_t InterruptFlag;
     int16_t MoveScore;
+    // How the computer's chosen move was found, for the PGN comments: the
+    // plies of the search iteration it comes from, and the moves to the
+    // mate the mate solver found (0 for a move of the search or the book).
+    int16_t SearchPlies;
+    int16_t MateInMoves;
     double PositionCount;
     double PeakPositionCount;
     double SecondsPerPosition;
@@ -260,3 +266,16 @@ bool MoveFromSan(const std::string& san, Move& move, int16_t& promotionPiece);
 // ApplyMove for a move as a game recorded it: a pawn of either side becomes
 // the piece named (a queen when none is).
 void PlayRecordedMove(const Move& move, int16_t promotionPiece);
+// The same on positions given as FEN (see PositionFen), so that a game can
+// be followed apart from the board in play. The move is in board
+// coordinates for the orientation playerIsBlack; fenAfter carries the
+// counters on. False when the FEN does not set up or the move is not legal.
+bool PlayMoveOnFen(const std::string& fen, int16_t playerIsBlack, const Move& move,
+                   int16_t promotionPiece, std::string& san, std::string& fenAfter);
+// The position reached by the SAN moves from startFen; false, with the
+// reason, at the first one that is not exactly one legal move.
+bool FenAfterMoves(const std::string& startFen, const std::vector<std::string>& sanMoves,
+                   std::string& fen, std::string& error);
+// "1-0" or "0-1" when the side to move is checkmated, "1/2-1/2" when it is
+// stalemated, "*" while it can move.
+std::string ResultOfFen(const std::string& fen);

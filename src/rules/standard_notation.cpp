@@ -3,6 +3,7 @@
 // and playing a move given in SAN. Every question is answered on a copy of
 // the game variables, because the generators write into MoveStack and the
 // check and mate tests play the move.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -234,4 +235,86 @@ void PlayRecordedMove(const Move& move, int16_t promotionPiece) {
     // game may have that side under the player's hands, with any choice.
     if (promotes)
         Cell(move.ToCol, move.ToRow) = static_cast<int16_t>(PromotionType(promotionPiece) * side);
+}
+
+namespace {
+
+struct MoveCounters {
+    int Halfmove = 0;
+    int Fullmove = 1;
+};
+
+// The last two fields of a FEN; 0 and 1 where they are missing.
+MoveCounters CountersOf(const std::string& fen) {
+    std::vector<std::string> fields;
+    size_t at = 0;
+    while ((at = fen.find_first_not_of(' ', at)) != std::string::npos) {
+        const size_t end = fen.find(' ', at);
+        fields.push_back(fen.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    MoveCounters counters;
+    if (fields.size() >= 6) {
+        counters.Halfmove = std::atoi(fields[4].c_str());
+        counters.Fullmove = std::max(1, std::atoi(fields[5].c_str()));
+    }
+    return counters;
+}
+
+// Plays a legal move given with its SAN and advances the counters: the
+// halfmove clock restarts with a pawn move or a capture, the move number
+// after Black's move.
+void PlayCounted(const Move& move, int16_t promotion, const std::string& san,
+                 MoveCounters& counters) {
+    const bool blackMoved = (G.SideToMove > 0) == (G.PlayerIsBlack == 1);
+    PlayRecordedMove(move, promotion);
+    const bool pawnOrCapture =
+        (san[0] >= 'a' && san[0] <= 'h') || san.find('x') != std::string::npos;
+    counters.Halfmove = pawnOrCapture ? 0 : counters.Halfmove + 1;
+    if (blackMoved) ++counters.Fullmove;
+}
+
+} // namespace
+
+bool PlayMoveOnFen(const std::string& fen, int16_t playerIsBlack, const Move& move,
+                   int16_t promotionPiece, std::string& san, std::string& fenAfter) {
+    KeptGameState kept;
+    std::string error;
+    if (!SetPositionFromFen(fen, playerIsBlack, error)) return false;
+    san = SanOfMove(move, promotionPiece);
+    if (san.empty()) return false;
+    MoveCounters counters = CountersOf(fen);
+    PlayCounted(move, promotionPiece, san, counters);
+    fenAfter = PositionFen(counters.Halfmove, counters.Fullmove);
+    return true;
+}
+
+bool FenAfterMoves(const std::string& startFen, const std::vector<std::string>& sanMoves,
+                   std::string& fen, std::string& error) {
+    KeptGameState kept;
+    if (!SetPositionFromFen(startFen, 0, error)) return false;
+    MoveCounters counters = CountersOf(startFen);
+    for (size_t i = 0; i < sanMoves.size(); ++i) {
+        Move move{};
+        int16_t promotion = 0;
+        if (!MoveFromSan(sanMoves[i], move, promotion)) {
+            error = "move " + std::to_string(i + 1) + ", " + sanMoves[i] +
+                    ", is not one legal move of " + PositionFen();
+            return false;
+        }
+        PlayCounted(move, promotion, sanMoves[i], counters);
+    }
+    fen = PositionFen(counters.Halfmove, counters.Fullmove);
+    return true;
+}
+
+std::string ResultOfFen(const std::string& fen) {
+    KeptGameState kept;
+    std::string error;
+    if (!SetPositionFromFen(fen, 0, error)) return "*";
+    const int side = SideToMoveSign();
+    if (!LegalMovesOfSideToMove().empty()) return "*";
+    if ((side > 0 ? PlayerInCheck() : ComputerInCheck()) == 0) return "1/2-1/2";
+    // Set up with the player on White: +1 is White.
+    return side > 0 ? "0-1" : "1-0";
 }

@@ -6,6 +6,7 @@
 
 #include "display/screen.h"
 #include "files/files.h"
+#include "files/pgn.h"
 #include "platform/keys.h"
 #include "rules/board.h"
 #include "shell/game_loop.h"
@@ -97,6 +98,7 @@ void EndScreen(EndCode code) {
     UpdateClockDisplay();
     if (code == EndCode::GameOver) {
         RecordMove("", "", "", "", " End", NeutralTextColour());
+        EndPgnGame();
         G.SolveCounter = 0;
         DrawStatusIndicator(StatusMode::GameOver);
         ShowWaitingFor(Waiting::GameOver);
@@ -117,6 +119,7 @@ void EndScreen(EndCode code) {
         G.SolveCounter = 0;
         G.NewGameRequested = 1;
         SaveGame(static_cast<int16_t>(code));
+        KeepPgnGame();
     } else if (key == KeyText::PageUp && gameOver) {
         G.SolveCounter = 0;
         G.PendingKey = KeyText::PageUp;

@@ -10,6 +10,7 @@
 #include "display/screen.h"
 #include "engine/engine.h"
 #include "files/files.h"
+#include "files/pgn.h"
 #include "platform/keys.h"
 #include "rules/board.h"
 #include "setup/setup.h"
@@ -36,6 +37,7 @@ void PlayOneGame() {
         WriteContinueLine();
         WriteBoardDiagram();
     }
+    StartPgnRecord(G.PlyCount > 0);
     GameLoop();
     FullReset();
 }
@@ -150,6 +152,7 @@ void SetupSequence() {
     SaveGame(ResumableGameFlag);
     WriteSetupLine();
     if (!BoardSetupEditor()) EndScreen(EndCode::OtherFormat);
+    RecordPgnPositionSetUp();
 
     G.CursorCol = 5;
     G.CursorRow = 4;

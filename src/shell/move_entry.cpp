@@ -5,6 +5,7 @@
 
 #include "display/screen.h"
 #include "files/files.h"
+#include "files/pgn.h"
 #include "platform/keys.h"
 #include "rules/board.h"
 #include "rules/board_index.h"
@@ -87,6 +88,7 @@ void FinishAndRecordMove(const Move& move, const MoveUndo& changes) {
 
 void RecordBoardMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr, const std::string& separator,
                      int16_t colour) {
+    RecordPgnMove(Move{fc, fr, tc, tr}, G.PromotionPiece, colour == G.ComputerColourBase + 14);
     const std::string from = SquareName(fc, fr);
     const std::string to = SquareName(tc, tr);
     RecordMove(from.substr(0, 1), from.substr(1, 1), to.substr(0, 1), to.substr(1, 1), separator,

@@ -6,6 +6,7 @@
 #include "display/screen.h"
 #include "engine/engine.h"
 #include "files/files.h"
+#include "files/pgn.h"
 #include "rules/board.h"
 #include "shell/game_loop.h"
 
@@ -105,6 +106,7 @@ void SwapSides() {
     }
 
     RecordMove("", "", "", "", "Turn.", NeutralTextColour());
+    RecordPgnSideChange();
 }
 
 void ShowLatestMove() {
