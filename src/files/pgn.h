@@ -15,7 +15,9 @@ extern const char* const PgnProgramName; // "MORVELIN v:6.8"
 
 struct PgnMove {
     std::string San;
-    std::vector<std::string> Comments; // after the move, each in braces
+    // After the move, in braces; its parts are joined by "; ", since some
+    // readers take only one comment between two moves.
+    std::string Comment;
 };
 
 struct PgnGame {

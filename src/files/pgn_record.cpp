@@ -147,8 +147,7 @@ void RecordPgnMove(const Move& move, int16_t promotionPiece, bool byComputer) {
         StartAfresh();
         return;
     }
-    PgnMove recorded{san, {}};
-    if (byComputer) recorded.Comments.push_back(ComputerMoveComment());
+    PgnMove recorded{san, byComputer ? ComputerMoveComment() : ""};
     Current.Game.Moves.push_back(recorded);
     Current.Fen = fen;
     WriteLastGame();
@@ -163,8 +162,9 @@ void RecordPgnSideChange() {
     } else {
         game.White.push_back(WhiteName());
         game.Black.push_back(BlackName());
-        game.Moves.back().Comments.push_back("sides changed: White " + WhiteName() + ", Black " +
-                                             BlackName());
+        std::string& comment = game.Moves.back().Comment;
+        comment += (comment.empty() ? "" : "; ") + std::string("sides changed: White ") +
+                   WhiteName() + ", Black " + BlackName();
     }
     WriteLastGame();
 }

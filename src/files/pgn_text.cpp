@@ -129,9 +129,8 @@ std::string PgnText(const PgnGame& game) {
             put(std::to_string(number) + "...");
         }
         put(move.San);
-        for (const std::string& comment : move.Comments)
-            put("{" + comment + "}");
-        afterComment = !move.Comments.empty();
+        if (!move.Comment.empty()) put("{" + move.Comment + "}");
+        afterComment = !move.Comment.empty();
         if (!white) ++number;
         white = !white;
     }
@@ -187,7 +186,8 @@ bool ReadPgnText(const std::string& text, PgnGame& game, std::string& error) {
             std::string comment = movetext.substr(at + 1, end - at - 1);
             for (char& ch : comment)
                 if (ch == '\n') ch = ' ';
-            game.Moves.back().Comments.push_back(comment);
+            std::string& kept = game.Moves.back().Comment;
+            kept += (kept.empty() ? "" : "; ") + comment;
             at = end + 1;
             continue;
         }
@@ -203,7 +203,7 @@ bool ReadPgnText(const std::string& text, PgnGame& game, std::string& error) {
         }
         if (token.find_first_of("()$;%") != std::string::npos)
             return Fail(error, "variations, glyphs and escapes are not written here: " + token);
-        game.Moves.push_back(PgnMove{token, {}});
+        game.Moves.push_back(PgnMove{token, ""});
     }
     if (!ended) return Fail(error, "the movetext does not end with a result");
     if (plyCount != std::to_string(game.Moves.size()))

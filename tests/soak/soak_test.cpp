@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/pgn_readers.h"
 #include "support/play_fixture.h"
 
 namespace {
@@ -741,6 +742,7 @@ class SoakTest : public PlayFixture {
         EXPECT_EQ(board, "") << BoardPicture() << context;
         const std::string record = RecordFaults();
         EXPECT_EQ(record, "") << context;
+        EXPECT_EQ(PgnFaults(PositionFen()), "") << context;
         const BoardCopy finalBoard = CopyBoard();
         const auto ended = std::make_unique<GameState>(G);
         const std::string replay = ReplayFaults(finalBoard);
