@@ -1,25 +1,29 @@
-// Plays every game of a PGN file with chess.js, in strict mode, and prints
-// one line per game: the final FEN, the Result tag, whether the final
-// position is checkmate or stalemate, and the number of moves. Any game
-// that chess.js cannot read ends the script with status 1.
+// Plays every game of the PGN files given with chess.js, in strict mode, and
+// prints one line per game: the file, the final FEN, the Result tag, whether
+// the final position is checkmate or stalemate, and the number of moves. A
+// game that chess.js cannot read, or whose PlyCount tag is wrong, ends the
+// script with status 1.
 import { readFileSync } from 'node:fs';
 import { Chess } from 'chess.js';
 
-const text = readFileSync(process.argv[2], 'utf8');
-const games = text.split(/\n(?=\[Event )/).filter((game) => game.trim() !== '');
-for (const [index, game] of games.entries()) {
-  const chess = new Chess();
-  try {
-    chess.loadPgn(game, { strict: true });
-  } catch (error) {
-    console.error(`game ${index + 1}: ${error.message}`);
-    process.exit(1);
+for (const file of process.argv.slice(2)) {
+  const text = readFileSync(file, 'utf8');
+  const games = text.split(/\n(?=\[Event )/).filter((game) => game.trim() !== '');
+  for (const [index, game] of games.entries()) {
+    const chess = new Chess();
+    try {
+      chess.loadPgn(game, { strict: true });
+    } catch (error) {
+      console.error(`${file} game ${index + 1}: ${error.message}`);
+      process.exit(1);
+    }
+    const headers = chess.getHeaders();
+    const plies = chess.history().length;
+    if (headers.PlyCount !== undefined && Number(headers.PlyCount) !== plies) {
+      console.error(`${file} game ${index + 1}: PlyCount ${headers.PlyCount}, ${plies} moves`);
+      process.exit(1);
+    }
+    const state = chess.isCheckmate() ? 'checkmate' : chess.isStalemate() ? 'stalemate' : 'open';
+    console.log([file, chess.fen(), headers.Result, state, plies].join('|'));
   }
-  const headers = chess.getHeaders();
-  if (headers.PlyCount !== undefined && Number(headers.PlyCount) !== chess.history().length) {
-    console.error(`game ${index + 1}: PlyCount ${headers.PlyCount}, ${chess.history().length} moves`);
-    process.exit(1);
-  }
-  const state = chess.isCheckmate() ? 'checkmate' : chess.isStalemate() ? 'stalemate' : 'open';
-  console.log([chess.fen(), headers.Result, state, chess.history().length].join('|'));
 }

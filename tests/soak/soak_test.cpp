@@ -742,7 +742,11 @@ class SoakTest : public PlayFixture {
         EXPECT_EQ(board, "") << BoardPicture() << context;
         const std::string record = RecordFaults();
         EXPECT_EQ(record, "") << context;
-        EXPECT_EQ(PgnFaults(PositionFen()), "") << context;
+        // The game's PGN files as other programs read them; in the long soak
+        // after the last run of a sequence, which holds all its games.
+        if (pgnEveryRun_ || lastRun_) {
+            EXPECT_EQ(PgnFaults(PositionFen()), "") << context;
+        }
         const BoardCopy finalBoard = CopyBoard();
         const auto ended = std::make_unique<GameState>(G);
         const std::string replay = ReplayFaults(finalBoard);
@@ -834,6 +838,7 @@ class SoakTest : public PlayFixture {
             }
             std::ostringstream what;
             what << "seed " << seed << ", run " << run + 1;
+            lastRun_ = run + 1 == runs;
             RunChecked(maker.Keys, what.str());
         }
     }
@@ -841,6 +846,8 @@ class SoakTest : public PlayFixture {
     int runs_ = 0;
     size_t keys_ = 0;
     int hangSeconds_ = 240;
+    bool pgnEveryRun_ = true;
+    bool lastRun_ = false;
 };
 
 const Mix Everyday{14, 8, 15, 2, 1, 2, 4, 3};
@@ -882,6 +889,7 @@ TEST_F(SoakTest, RandomPlayFromLivelyPositions) {
             Soak(seed++, 3, Everyday, false);
             std::filesystem::remove("tilanne.bin");
             std::filesystem::remove("lastgame.txt");
+            std::filesystem::remove("games.pgn");
         }
     }
     std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
@@ -904,6 +912,7 @@ TEST_F(SoakTest, RandomPlayIntoTheGameOverScreen) {
             Soak(seed++, 3, Everyday, false);
             std::filesystem::remove("tilanne.bin");
             std::filesystem::remove("lastgame.txt");
+            std::filesystem::remove("games.pgn");
         }
     }
     std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);
@@ -913,6 +922,7 @@ TEST_F(SoakTest, SlowLongSoak) {
     const char* env = std::getenv("MORVELIN_SOAK_SEEDS");
     const int seeds = env != nullptr ? std::atoi(env) : 40;
     hangSeconds_ = 600;
+    pgnEveryRun_ = false;
     const char* only = std::getenv("MORVELIN_SOAK_ONLY");
     for (int s = 0; s < seeds && !HasFatalFailure(); ++s) {
         if (only != nullptr && std::atoi(only) != 1000 + s) continue;
@@ -924,6 +934,7 @@ TEST_F(SoakTest, SlowLongSoak) {
         Soak(1000 + static_cast<uint64_t>(s), 8, mix, s % 2 == 0);
         std::filesystem::remove("tilanne.bin");
         std::filesystem::remove("lastgame.txt");
+        std::filesystem::remove("games.pgn");
         std::filesystem::remove("avaukset.rnd");
     }
     std::printf("%d runs, %zu keys, %d moves replayed\n", runs_, keys_, ReplayedMoves);

@@ -27,30 +27,45 @@ inline std::string FenPosition(const std::string& fen) {
     return a + " " + b + " " + c + " " + d;
 }
 
-// Empty when both readers read every game of the file; otherwise what they
-// said.
-inline std::string ReadWithOtherReaders(const std::string& path, std::vector<ReadGame>& games) {
-    games.clear();
-    const std::string command = "bash '" MORVELIN_SOURCE_DIR "/tests/pgn_readers/check.sh' '" +
-                                std::filesystem::absolute(path).string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
+// Empty when both readers read every game of the files; otherwise what
+// they said. games[i] are the games of paths[i].
+inline std::string ReadWithOtherReaders(const std::vector<std::string>& paths,
+                                        std::vector<std::vector<ReadGame>>& games) {
+    games.assign(paths.size(), {});
+    std::string command = "bash '" MORVELIN_SOURCE_DIR "/tests/pgn_readers/check.sh'";
+    std::vector<std::string> absolute;
+    for (const std::string& path : paths) {
+        absolute.push_back(std::filesystem::absolute(path).string());
+        command += " '" + absolute.back() + "'";
+    }
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return "cannot run " + command;
     std::string output;
     char buffer[4096];
     for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         output.append(buffer, got);
-    const int status = pclose(pipe);
-    if (status != 0) return path + ": " + output;
+    if (pclose(pipe) != 0) return output;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> fields;
         std::istringstream parts(line);
         for (std::string field; std::getline(parts, field, '|');)
             fields.push_back(field);
-        if (fields.size() != 4) return path + ": unexpected output: " + output;
-        games.push_back(ReadGame{fields[0], fields[1], fields[2], std::atoi(fields[3].c_str())});
+        size_t file = 0;
+        while (fields.size() == 5 && file < paths.size() && absolute[file] != fields[0])
+            ++file;
+        if (file == paths.size() || fields.size() != 5) return "unexpected output: " + output;
+        games[file].push_back(
+            ReadGame{fields[1], fields[2], fields[3], std::atoi(fields[4].c_str())});
     }
     return "";
+}
+
+inline std::string ReadWithOtherReaders(const std::string& path, std::vector<ReadGame>& games) {
+    std::vector<std::vector<ReadGame>> all;
+    const std::string said = ReadWithOtherReaders(std::vector<std::string>{path}, all);
+    games = all[0];
+    return said;
 }
 
 // The readers' verdict on every PGN file in the current directory: each
@@ -60,17 +75,16 @@ inline std::string ReadWithOtherReaders(const std::string& path, std::vector<Rea
 // Empty when all holds.
 inline std::string PgnFaults(const std::string& finalFen) {
     std::ostringstream faults;
-    for (const char* file : {"lastgame.pgn", "games.pgn"}) {
-        if (!std::filesystem::exists(file)) {
-            if (std::string(file) == "lastgame.pgn") faults << "lastgame.pgn is missing; ";
-            continue;
-        }
-        std::vector<ReadGame> games;
-        const std::string said = ReadWithOtherReaders(file, games);
-        if (!said.empty()) {
-            faults << said << "; ";
-            continue;
-        }
+    if (!std::filesystem::exists("lastgame.pgn")) faults << "lastgame.pgn is missing; ";
+    std::vector<std::string> files;
+    for (const char* file : {"lastgame.pgn", "games.pgn"})
+        if (std::filesystem::exists(file)) files.push_back(file);
+    if (files.empty()) return faults.str();
+    std::vector<std::vector<ReadGame>> read;
+    const std::string said = ReadWithOtherReaders(files, read);
+    if (!said.empty()) return faults.str() + said;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const std::vector<ReadGame>& games = read[f];
         for (size_t i = 0; i < games.size(); ++i) {
             const ReadGame& game = games[i];
             const bool whiteToMove = FenPosition(game.Fen).find(" w ") != std::string::npos;
@@ -78,16 +92,15 @@ inline std::string PgnFaults(const std::string& finalFen) {
                                          : game.State == "stalemate" ? "1/2-1/2"
                                                                      : "*";
             if (game.Result != expected)
-                faults << file << " game " << i + 1 << " ends " << game.State << " in " << game.Fen
-                       << " with the result " << game.Result << "; ";
+                faults << files[f] << " game " << i + 1 << " ends " << game.State << " in "
+                       << game.Fen << " with the result " << game.Result << "; ";
         }
-        if (std::string(file) == "lastgame.pgn") {
-            if (games.size() != 1) {
-                faults << "lastgame.pgn holds " << games.size() << " games; ";
-            } else if (FenPosition(games[0].Fen) != FenPosition(finalFen)) {
-                faults << "lastgame.pgn ends in " << games[0].Fen << ", the game in " << finalFen
-                       << "; ";
-            }
+        if (files[f] != "lastgame.pgn") continue;
+        if (games.size() != 1) {
+            faults << "lastgame.pgn holds " << games.size() << " games; ";
+        } else if (FenPosition(games[0].Fen) != FenPosition(finalFen)) {
+            faults << "lastgame.pgn ends in " << games[0].Fen << ", the game in " << finalFen
+                   << "; ";
         }
     }
     return faults.str();
