@@ -186,7 +186,6 @@ bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::stri
     // The board as it will be stored.
     int16_t cells[144];
     std::fill(cells, cells + 144, BorderCode);
-    int kingCell[3] = {0, 0, 0}; // by side + 1
     for (int f = 1; f <= 8; ++f)
         for (int r = 1; r <= 8; ++r) {
             const int code = square[f][r];
@@ -194,14 +193,8 @@ bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::stri
             const int cell = CellOfSquare(f, r, playerIsBlack);
             const int stored = code == 0 ? 0 : (code < 0 ? -code : code) * sideOf(colour);
             cells[cell] = static_cast<int16_t>(stored);
-            if (stored == King || stored == -King) kingCell[sideOf(colour) + 1] = cell;
         }
     const int sideToMove = sideOf(moverColour);
-    const bool waitingSideAttacked = sideToMove > 0 ? Attacked<1>(cells, kingCell[0], kingCell[2])
-                                                    : Attacked<-1>(cells, kingCell[2], kingCell[0]);
-    if (waitingSideAttacked)
-        return Fail(error, std::string("the side not to move (") + colourName[1 - moverColour] +
-                               ") is in check");
     int markCell = 0;
     if (markFile != 0) {
         markCell = CellOfSquare(markFile, moverColour == 0 ? 6 : 3, playerIsBlack);
@@ -219,6 +212,15 @@ bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::stri
         else
             position.ComputerMarkCol = static_cast<int16_t>(ColumnOf(markCell));
     }
+    // The rules' own check test, on the new position; the game is put back
+    // until the position is taken.
+    const Position before = G;
+    SetPosition(position);
+    const bool waitingSideAttacked = (sideToMove > 0 ? ComputerInCheck() : PlayerInCheck()) == 1;
+    SetPosition(before);
+    if (waitingSideAttacked)
+        return Fail(error, std::string("the side not to move (") + colourName[1 - moverColour] +
+                               ") is in check");
     G = GameState{};
     SetPosition(position);
     G.ModeText = NormalModeText;

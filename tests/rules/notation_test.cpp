@@ -152,18 +152,24 @@ TEST(FenSetUp, MalformedFensAreRefusedAndChangeNothing) {
         "4k3/8/8/8/8/8/8/4K2p b - - 0 1",
         "4k3/8/8/8/8/8/PPPPPPPP/PPPPKPPP w - - 0 1",
         "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1",
+        "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",
         "8/8/8/3kK3/8/8/8/8 w - - 0 1",
         "4k3/8/8/8/8/8/PPPPPPPP/P3K3 w - - 0 1",
     };
     LoadFen(StartFen, 0);
     G.MoveText = "e2e4";
     const AllCells before = CopyCells();
+    const Position position = G;
     for (const char* fen : bad) {
-        std::string error;
-        EXPECT_FALSE(SetPositionFromFen(fen, 0, error)) << fen;
-        EXPECT_FALSE(error.empty()) << fen;
-        EXPECT_EQ(CopyCells(), before) << fen;
-        EXPECT_EQ(G.MoveText, "e2e4") << fen;
+        for (int16_t playerIsBlack : {0, 1}) {
+            std::string error;
+            EXPECT_FALSE(SetPositionFromFen(fen, playerIsBlack, error)) << fen;
+            EXPECT_FALSE(error.empty()) << fen;
+            EXPECT_EQ(CopyCells(), before) << fen;
+            EXPECT_TRUE(static_cast<const Position&>(G) == position) << fen;
+            EXPECT_EQ(G.MoveText, "e2e4") << fen;
+        }
     }
     std::string error;
     EXPECT_FALSE(SetPositionFromFen(StartFen, 2, error));
