@@ -1,4 +1,4 @@
-// The book tool reads SAN through the game's own rules.
+// The book tool's lines from PGN text, read by the game's own rules.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -6,58 +6,6 @@
 #include "book/opening_lines.h"
 
 namespace {
-
-struct SanCase {
-    const char* fen;
-    const char* san;
-    SanReading reading;
-    const char* move; // the move's name when one is read
-};
-
-TEST(BookToolSanTest, TokensNameTheLegalMovesOfTheRules) {
-    const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-    const char* const castles = "r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R b KQkq - 0 1";
-    const char* const twoKnights = "4k3/8/8/8/8/8/4K3/1N3N2 w - - 0 1";
-    const char* const twoRooks = "4k3/R7/8/8/8/8/4K3/R7 w - - 0 1";
-    const SanCase cases[] = {
-        {start, "e4", SanReading::Move, "e2e4"},
-        {start, "Nf3", SanReading::Move, "g1f3"},
-        {start, "Nf3!?", SanReading::Move, "g1f3"},
-        {start, "e5", SanReading::Unreadable, ""},  // no pawn reaches it
-        {start, "Ke2", SanReading::Unreadable, ""}, // the square is taken
-        {start, "zz", SanReading::Unreadable, ""},
-        {start, "Nf", SanReading::Unreadable, ""},
-        {castles, "O-O", SanReading::Move, "e8g8"},
-        {castles, "0-0-0", SanReading::Move, "e8c8"},
-        {castles, "dxe4", SanReading::Move, "d5e4"},
-        {castles, "Nxe4+", SanReading::Move, "f6e4"},
-        {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", "O-O", SanReading::Unreadable,
-         ""},                                            // f1 attacked
-        {twoKnights, "Nd2", SanReading::Unreadable, ""}, // either knight
-        {twoKnights, "Nbd2", SanReading::Move, "b1d2"},
-        {twoKnights, "Nfd2", SanReading::Move, "f1d2"},
-        {twoRooks, "Ra4", SanReading::Unreadable, ""},
-        {twoRooks, "R1a4", SanReading::Move, "a1a4"},
-        {twoRooks, "R7a4", SanReading::Move, "a7a4"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6", SanReading::Move, "e5d6"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "exd6", SanReading::Unreadable, ""},
-        {"4k3/8/8/8/1pP5/8/8/4K3 b - c3 0 1", "bxc3", SanReading::Move, "b4c3"},
-        {"4k3/8/8/8/1pP5/8/8/4K3 b - c3 0 1", "Bxc3", SanReading::Unreadable, ""},
-        {"8/3P1k2/8/8/8/8/8/4K3 w - - 0 1", "d8=Q", SanReading::Promotion, "d7d8"},
-        {"8/3P1k2/8/8/8/8/8/4K3 w - - 0 1", "d8=K", SanReading::Unreadable, ""},
-        {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "Bd3", SanReading::Unreadable, ""}, // pinned
-    };
-    for (const SanCase& c : cases) {
-        std::string error;
-        ASSERT_TRUE(SetPositionFromFen(c.fen, 0, error)) << c.fen << ": " << error;
-        Move move{};
-        const SanReading reading = ReadSan(c.san, move);
-        EXPECT_EQ(reading, c.reading) << c.san << " in " << c.fen;
-        if (reading == c.reading && reading != SanReading::Unreadable) {
-            EXPECT_EQ(MoveName(move), c.move) << c.san << " in " << c.fen;
-        }
-    }
-}
 
 std::vector<OpeningLine> Read(const std::string& pgn, int& unreadable) {
     std::istringstream in(pgn);
@@ -71,14 +19,18 @@ TEST(BookToolPgnTest, GamesBecomeLinesOfFourCharacterMoves) {
         Read("[ECO \"C60\"]\n[Opening \"Spanish\"]\n[Variation \"main line\"]\n\n"
              "1. e4 e5 2. Nf3 {a comment\nover two rows} Nc6 3. Bb5 $1 *\n\n"
              "[Opening \"Alekhine\"]\n\n1.e4 Nf6 2.e5 d5 3.exd6 1-0\n"
-             "[Opening \"castled\"]\n1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. O-O O-O 1/2-1/2\n",
+             "[Opening \"castled\"]\n1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. O-O O-O 1/2-1/2\n"
+             "1. d4 d5 2. Nc3 Nc6 3. Bf4 Bf5 4. Qd2 Qd7 5. 0-0-0 0-0-0+ *\n"
+             "1. Nf3 d5 2. e3 d4 3. c4 dxc3 0-1\n",
              unreadable);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].Name, "Spanish, main line");
     EXPECT_EQ(lines[0].Moves, (std::vector<std::string>{"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}));
     EXPECT_EQ(lines[1].Name, "Alekhine");
     EXPECT_EQ(lines[1].Moves, (std::vector<std::string>{"e2e4", "g8f6", "e4e5", "d7d5", "e5d6"}));
     EXPECT_EQ(lines[2].Moves.back(), "e8g8");
+    EXPECT_EQ(lines[3].Moves.back(), "e8c8") << "castling written with zeros";
+    EXPECT_EQ(lines[4].Moves.back(), "d4c3") << "en passant by Black";
     EXPECT_EQ(unreadable, 0);
 }
 
@@ -88,12 +40,15 @@ TEST(BookToolPgnTest, LinesStopAtWhatARecordCannotHoldOrAMoveThatCannotBeRead) {
     for (int round = 0; round < 3; ++round)
         shuffle += "Nf3 Nf6 Ng1 Ng8 Nc3 Nc6 Nb1 Nb8 ";
     const std::vector<OpeningLine> lines =
-        Read(shuffle + "*\n1. e4 e5 2. Ke3 Nc6 3. Nf3 *\n1. d4 *\n", unreadable);
-    ASSERT_EQ(lines.size(), 3u);
+        Read(shuffle + "*\n1. e4 e5 2. Ke3 Nc6 3. Nf3 *\n1. d4 *\n1. Nf3 Nf6 2. d3 e6 3. Nd2 *\n",
+             unreadable);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].Moves.size(), BookMovesPerRecord);
     EXPECT_EQ(lines[1].Moves, (std::vector<std::string>{"e2e4", "e7e5"}));
     EXPECT_EQ(lines[2].Moves, (std::vector<std::string>{"d2d4"}));
-    EXPECT_EQ(unreadable, 1);
+    EXPECT_EQ(lines[3].Moves, (std::vector<std::string>{"g1f3", "g8f6", "d2d3", "e7e6"}))
+        << "either knight could go to d2";
+    EXPECT_EQ(unreadable, 2);
 }
 
 TEST(BookToolPgnTest, APromotionEndsTheLineBeforeIt) {

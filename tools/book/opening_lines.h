@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "rules/board.h"
-
 constexpr int BookRecordLength = 80;
 constexpr size_t BookMovesPerRecord = BookRecordLength / 4;
 
@@ -16,19 +14,8 @@ struct OpeningLine {
     std::vector<std::string> Moves; // four-character moves, White's first
 };
 
-// Sets up the initial position with White as the player (so board columns
-// and rows are the chess files and ranks).
-void SetUpInitialPosition();
-
-// What a SAN token names in the current position of G.
-enum class SanReading {
-    Move,      // exactly one legal move, stored in move
-    Promotion, // a legal pawn move to the last rank, which a record cannot carry
-    Unreadable // no legal move, more than one, or not SAN at all
-};
-SanReading ReadSan(std::string san, Move& move);
-
-// Every game of the PGN text as a line. A line stops before a promotion and
-// after BookMovesPerRecord moves; a game with a move that cannot be read is
-// cut before it and counted in unreadable.
+// Every game of the PGN text as a line, its SAN read by the rules. A line
+// stops before a promotion and after BookMovesPerRecord moves; a game with a
+// move that cannot be read is cut before it and counted in unreadable.
+// Leaves G at the start position of the next game.
 std::vector<OpeningLine> ReadOpeningLines(std::istream& pgn, int& unreadable);
