@@ -28,7 +28,8 @@ against the player's.
 The player can hand their colour to the computer, replay its last move,
 set up any position and ask for a mate in up to nine moves. A game left
 in the middle is resumed at the next start, and every game is written to
-a plain-text record in ~/.local/share/morvelin.
+a plain-text record and in PGN for other chess programs, in
+~/.local/share/morvelin.
 .
 The package also holds morvelin-perft, morvelin-bench and morvelin-uci,
 the engine's move counter, benchmark and UCI front end.")

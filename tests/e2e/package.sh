@@ -116,7 +116,7 @@ for heading in NAME SYNOPSIS DESCRIPTION KEYS FILES ENVIRONMENT "EXIT STATUS" TO
     grep -q "^$heading\$" "$e2e_tmp/man.txt" || fail "the manual page has no $heading section"
 done
 # shellcheck disable=SC2088 # the page's own text, not a path to expand
-for text in "~/.local/share/morvelin" avaukset.rnd lastgame.txt tilanne.bin Backspace "Page Up" \
+for text in "~/.local/share/morvelin" avaukset.rnd lastgame.txt lastgame.pgn games.pgn tilanne.bin Backspace "Page Up" \
     morvelin "${tools[@]}"; do
     grep -qF -- "$text" "$e2e_tmp/man.txt" || fail "the manual page does not mention $text"
 done
@@ -154,6 +154,7 @@ wait_game_exit 30
 ((game_status == 0)) || fail "Esc Esc ended the game with status $game_status"
 [[ -s $data/tilanne.bin ]] || fail "no tilanne.bin in $data"
 [[ -s $data/lastgame.txt ]] || fail "no lastgame.txt in $data"
+[[ -s $data/lastgame.pgn ]] || fail "no lastgame.pgn in $data"
 [[ -z $(ls -A "$elsewhere") ]] || fail "the game wrote into the directory it was started from"
 record_line() { sed -n "$1p" "$data/lastgame.txt" | tr -d '\r'; }
 [[ $(record_line 2) == " VERSION:     v:$version" ]] || fail "the record's version is not the package's"
