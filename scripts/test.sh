@@ -13,7 +13,8 @@ echo "== clang-format"
 find apps src tests tools \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_WERROR=ON >/dev/null
+# Tests run on the plain release build, also after scripts/play.sh has used build/.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_WERROR=ON -DMORVELIN_TESTS=ON -DMORVELIN_PGO=OFF >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
