@@ -247,7 +247,7 @@ template <int Side> uint64_t OpponentAttacks(const BoardSets& b, uint64_t enemyK
 // them are walked; one walk serves both questions.
 template <int Side>
 bool ScanKing(const int16_t* cells, const BoardSets& b, int king, uint64_t enemyKing,
-              SquareSet& pinned) {
+              uint64_t& pinned) {
     const int kingBit = Coordinates.Bit[king];
     bool attacked =
         cells[king + ColumnStep + Side] == -Pawn * Side ||
@@ -269,7 +269,8 @@ bool ScanKing(const int16_t* cells, const BoardSets& b, int king, uint64_t enemy
         int q = p + d;
         while (Transparent(cells[q]))
             q += d;
-        if (cells[q] == slider || cells[q] == -Queen * Side) pinned.Add(p);
+        if (cells[q] == slider || cells[q] == -Queen * Side)
+            pinned |= uint64_t{1} << Coordinates.Bit[p];
     }
     return attacked;
 }
@@ -308,6 +309,21 @@ int CheckLines(const int16_t* cells, int king, int enemyKing, SquareSet& lines) 
     return checkers;
 }
 
+// FindPlayerKing or FindComputerKing, with the usual case (the king on its
+// cached square) answered without a call.
+template <int Side> inline void FindKingOf(int16_t& col, int16_t& row) {
+    const int16_t cc = Side > 0 ? G.PlayerKingCol : G.ComputerKingCol;
+    const int16_t cr = Side > 0 ? G.PlayerKingRow : G.ComputerKingRow;
+    if (cc >= 1 && cc <= 8 && cr >= 1 && cr <= 8 && Cell(cc, cr) == King * Side) {
+        col = cc;
+        row = cr;
+    } else if constexpr (Side > 0) {
+        FindPlayerKing(col, row);
+    } else {
+        FindComputerKing(col, row);
+    }
+}
+
 template <int Side> void Generate(int16_t& nextFree) {
     int16_t* const cells = Cells();
     Move* const stack = G.MoveStack;
@@ -321,13 +337,8 @@ template <int Side> void Generate(int16_t& nextFree) {
     int16_t kr = 0;
     int16_t oc = 0;
     int16_t orow = 0;
-    if constexpr (Side > 0) {
-        FindPlayerKing(kc, kr);
-        FindComputerKing(oc, orow);
-    } else {
-        FindComputerKing(kc, kr);
-        FindPlayerKing(oc, orow);
-    }
+    FindKingOf<Side>(kc, kr);
+    FindKingOf<-Side>(oc, orow);
     if (kc < 1 || kc > 8) return; // no king, no legal move
     const int king = Index(kc, kr);
     // A missing opponent king is never next to anything.
@@ -335,8 +346,11 @@ template <int Side> void Generate(int16_t& nextFree) {
 
     const BoardSets board = ReadBoard<Side>(cells);
     const uint64_t enemyKingSet = enemyKing >= 0 ? uint64_t{1} << Coordinates.Bit[enemyKing] : 0;
-    SquareSet pinned; // in check every move is tested anyway
+    uint64_t pinned = 0;
     const bool inCheck = ScanKing<Side>(cells, board, king, enemyKingSet, pinned);
+    // The pieces whose moves are tried on the board, in visiting order: in
+    // check every one.
+    const uint64_t tested = inCheck ? ~uint64_t{0} : RowByRow(pinned);
     // The squares the opponent attacks, made when the king first has a
     // square to go to.
     uint64_t attacked = 0;
@@ -427,7 +441,8 @@ template <int Side> void Generate(int16_t& nextFree) {
     // Taking the lowest bit of the own-piece set each time visits the pieces
     // in the documented order.
     for (uint64_t own = RowByRow(board.Own); own != 0; own &= own - 1) {
-        const int from = Coordinates.Scan[std::countr_zero(own)];
+        const int visit = std::countr_zero(own);
+        const int from = Coordinates.Scan[visit];
         const int16_t code = cells[from];
         const int type = code * Side;
         if (type == King) {
@@ -466,7 +481,7 @@ template <int Side> void Generate(int16_t& nextFree) {
             continue;
         }
         if (onlyKing) continue;
-        const bool test = inCheck || pinned.Has(from);
+        const bool test = (tested >> visit) & 1;
         if (test) cells[from] = EmptySquare;
         switch (type) {
         case Pawn:
