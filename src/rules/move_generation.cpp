@@ -309,6 +309,10 @@ int CheckLines(const int16_t* cells, int king, int enemyKing, SquareSet& lines) 
     return checkers;
 }
 
+// A pawn or knight writes at most 8 moves, and a candidate is written one
+// entry past the last move kept.
+constexpr int RoomForOnePiece = 9;
+
 // FindPlayerKing or FindComputerKing, with the usual case (the king on its
 // cached square) answered without a call.
 template <int Side> inline void FindKingOf(int16_t& col, int16_t& row) {
@@ -438,6 +442,55 @@ template <int Side> void Generate(int16_t& nextFree) {
         tryMove(test, from, ahead, ownPawn, false);
     };
 
+    // A pawn or knight whose moves need no test, with room on the stack:
+    // each candidate is written where the next move goes and kept by
+    // advancing the count, so that a square costs no branch of its own.
+    auto moveTo = [](uint64_t fromMove, int to) {
+        return fromMove | uint64_t{Coordinates.Packed[to]} << 32;
+    };
+    auto capture = [&](uint64_t move) InlineHere {
+        stack[next] = stack[front];
+        WriteMove(stack[front], move);
+        ++front;
+        ++next;
+    };
+    auto leap = [&](uint64_t fromMove, int to) InlineHere {
+        const int16_t t = cells[to];
+        const uint64_t move = moveTo(fromMove, to);
+        WriteMove(stack[next], move);
+        next += t == EmptySquare;
+        if (IsOpponent<Side>(t)) capture(move);
+    };
+    auto freePawn = [&](int from) InlineHere {
+        const uint64_t fromMove = Coordinates.Packed[from];
+        auto take = [&](int target) InlineHere {
+            const int16_t t = cells[target];
+            if (t == opponentMark)
+                pawnCapture(false, from, target);
+            else if (t * Side <= -1 && t * Side >= -6)
+                capture(moveTo(fromMove, target));
+        };
+        auto push = [&]() InlineHere {
+            const int ahead = from + pawnStep;
+            const bool one = cells[ahead] == EmptySquare;
+            const bool two = one & (Coordinates.Row[from] == pawnStartRow) &
+                             (cells[ahead + pawnStep] == EmptySquare);
+            WriteMove(stack[next], moveTo(fromMove, ahead + pawnStep));
+            next += two;
+            WriteMove(stack[next], moveTo(fromMove, ahead));
+            next += one;
+        };
+        if constexpr (Side > 0) {
+            take(from - ColumnStep + pawnStep);
+            take(from + ColumnStep + pawnStep);
+            push();
+        } else {
+            push();
+            take(from - ColumnStep + pawnStep);
+            take(from + ColumnStep + pawnStep);
+        }
+    };
+
     // Taking the lowest bit of the own-piece set each time visits the pieces
     // in the documented order.
     for (uint64_t own = RowByRow(board.Own); own != 0; own &= own - 1) {
@@ -482,6 +535,16 @@ template <int Side> void Generate(int16_t& nextFree) {
         }
         if (onlyKing) continue;
         const bool test = (tested >> visit) & 1;
+        if (!test && type <= Knight && next + RoomForOnePiece <= MoveStackSize) {
+            if (type == Pawn) {
+                freePawn(from);
+            } else {
+                const uint64_t fromMove = Coordinates.Packed[from];
+                for (int jump : KnightOffsets)
+                    leap(fromMove, from + jump);
+            }
+            continue;
+        }
         if (test) cells[from] = EmptySquare;
         switch (type) {
         case Pawn:
