@@ -157,9 +157,9 @@ inline bool InSolveMode() {
 }
 
 // A real becomes an integer by rounding to the nearest, halves to even (the
-// default rounding mode).
+// default rounding mode). lrint rounds the same way and is one instruction.
 inline int16_t Nearest(float x) {
-    return static_cast<int16_t>(std::nearbyint(x));
+    return static_cast<int16_t>(std::lrint(x));
 }
 inline int32_t NearestDouble(double x) {
     return static_cast<int32_t>(std::nearbyint(x));
