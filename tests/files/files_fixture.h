@@ -48,3 +48,13 @@ class FilesFixture : public testing::Test {
 
     ScratchDirectory scratch_;
 };
+
+// The number of the run-time failure a write ends in; 0 when it succeeds.
+inline int16_t FailureOf(void (*write)()) {
+    try {
+        write();
+    } catch (const RunTimeFailure& failure) {
+        return failure.Number;
+    }
+    return 0;
+}

@@ -292,15 +292,6 @@ TEST(FailureNumbers, ErrnoValuesMapToTheErrorScreenNumbers) {
         EXPECT_EQ(FailureNumberFromErrno(c.error), c.number) << c.error;
 }
 
-int16_t FailureOf(void (*write)()) {
-    try {
-        write();
-    } catch (const RunTimeFailure& failure) {
-        return failure.Number;
-    }
-    return 0;
-}
-
 void WriteAMove() {
     RecordMove("e", "2", "e", "4", "", static_cast<int16_t>(G.PlayerColourBase + 14));
 }

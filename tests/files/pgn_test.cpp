@@ -130,15 +130,6 @@ TEST_F(PgnTest, TextsThatAreNotOursAreRefused) {
     }
 }
 
-int16_t FailureOf(void (*write)()) {
-    try {
-        write();
-    } catch (const RunTimeFailure& failure) {
-        return failure.Number;
-    }
-    return 0;
-}
-
 void PlayE4() {
     RecordPgnMove(Move{5, 2, 5, 4}, 0, false);
 }

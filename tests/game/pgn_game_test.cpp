@@ -118,42 +118,37 @@ TEST_F(PgnGameTest, PromotionsOfEveryKindWithThePlayerOnEitherColour) {
     }
 }
 
-TEST_F(PgnGameTest, CastlingBothWaysWithThePlayerOnEitherColour) {
+// Castling both ways and en passant as the player's first move in a resumed
+// position, which the game starts afresh from with its FEN: the castling
+// rights and the en-passant square are in it.
+TEST_F(PgnGameTest, CastlingAndEnPassantWithThePlayerOnEitherColour) {
     struct Case {
         const char* Fen;
         int16_t Black;
         const char* Move;
         const char* San;
     };
-    for (const Case& c :
-         {Case{"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", 0, "e1g1", "O-O"},
-          Case{"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", 0, "e1c1", "O-O-O"},
-          Case{"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1", 1, "e8g8", "O-O"},
-          Case{"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1", 1, "e8c8", "O-O-O"}}) {
+    const char* const castling = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1";
+    const char* const castlingBlack = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1";
+    const Case cases[] = {
+        {castling, 0, "e1g1", "O-O"},
+        {castling, 0, "e1c1", "O-O-O"},
+        {castlingBlack, 1, "e8g8", "O-O"},
+        {castlingBlack, 1, "e8c8", "O-O-O"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 0, "e5d6", "exd6"},
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", 1, "d4e3", "dxe3"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Fen) + " " + c.Move);
         SaveResumable(c.Fen, c.Black);
         Keys keys;
         keys.PlayerIsBlack = c.Black;
         Run(keys.Play(c.Move).Then({Esc, Esc}));
         const std::string pgn = FileText("lastgame.pgn");
+        const std::string fen = c.Fen;
+        EXPECT_TRUE(Has(pgn, "[FEN \"" + fen.substr(0, fen.size() - 3) + "0 11\"]")) << pgn;
         const std::string first = c.Black == 0 ? "11. " : "11... ";
         EXPECT_TRUE(Has(pgn, "\n\n" + first + c.San + " ")) << pgn;
-        ExpectReadersAgree();
-    }
-}
-
-TEST_F(PgnGameTest, EnPassantFromAResumedPositionWithItsSquareInTheFen) {
-    for (int16_t black = 0; black <= 1; ++black) {
-        SCOPED_TRACE(black == 1 ? "player black" : "player white");
-        const std::string fen =
-            black == 0 ? "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1" : "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1";
-        SaveResumable(fen, black);
-        Keys keys;
-        keys.PlayerIsBlack = black;
-        Run(keys.Play(black == 0 ? "e5d6" : "d4e3").Then({Esc, Esc}));
-        const std::string pgn = FileText("lastgame.pgn");
-        EXPECT_TRUE(Has(pgn, fen.substr(0, fen.size() - 3) + "0 11\"]")) << pgn;
-        EXPECT_TRUE(Has(pgn, black == 0 ? "11. exd6 " : "11... dxe3 ")) << pgn;
         ExpectReadersAgree();
     }
 }
