@@ -6,12 +6,18 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export PATH=$PATH:/usr/games
-if [[ ! -f $here/node_modules/chess.js/package.json ]]; then
-  # The tests run side by side; one of them installs.
+# The marker, the lock file's checksum, is written only once npm ci has
+# finished, so that no test reads a half-installed package while another
+# installs it, and a changed lock file installs again.
+installed=$here/node_modules/.installed-from-lock
+wanted=$(sha256sum "$here/package-lock.json" | cut -d' ' -f1)
+if [[ $(cat "$installed" 2>/dev/null) != "$wanted" ]]; then
   exec 9>"$here/.install.lock"
   flock 9
-  [[ -f $here/node_modules/chess.js/package.json ]] ||
+  if [[ $(cat "$installed" 2>/dev/null) != "$wanted" ]]; then
     (cd "$here" && npm ci --silent --no-audit --no-fund >/dev/null)
+    echo "$wanted" >"$installed"
+  fi
   flock -u 9
 fi
 log=$(mktemp)
