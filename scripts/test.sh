@@ -30,16 +30,35 @@ for script in tests/e2e/*.sh; do
 done
 
 if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
-  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_FUZZ=ON -DMORVELIN_WERROR=ON -DMORVELIN_TESTS=OFF -DMORVELIN_WINDOW=OFF >/dev/null
+  # A bounded run: a crash, a hang (-timeout) or a failed check is a real
+  # fault. Crashing inputs land in build-fuzz/artifacts; the targets remove
+  # their temporary directories when they end. scripts/fuzz.sh runs longer.
+  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVELIN_FUZZ=ON -DMORVELIN_WERROR=ON -DMORVELIN_TESTS=OFF -DMORVELIN_WINDOW=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
+  mkdir -p build-fuzz/artifacts
+  # The targets run side by side, each with its own log.
+  pids=()
+  names=()
   for fuzzer in build-fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
     corpus="build-fuzz/corpus-$name"
     mkdir -p "$corpus"
     seeds="tests/fuzz/seeds/${name#fuzz_}"
-    [[ -d $seeds ]] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-    echo "== $name"
-    (cd build-fuzz && "./$name" -max_total_time=60 -timeout=10 "corpus-$name")
+    [[ -d $seeds ]] && cp -nL "$seeds"/* "$corpus"/ 2>/dev/null || true
+    (cd build-fuzz && "./$name" -max_total_time=60 -timeout=10 -artifact_prefix="$PWD/artifacts/$name-" "corpus-$name" >"$name.log" 2>&1) &
+    pids+=($!)
+    names+=("$name")
   done
+  failed=0
+  for i in "${!pids[@]}"; do
+    echo "== ${names[$i]}"
+    if wait "${pids[$i]}"; then
+      grep -E '^#[0-9]+ +DONE' "build-fuzz/${names[$i]}.log" || true
+    else
+      cat "build-fuzz/${names[$i]}.log"
+      failed=1
+    fi
+  done
+  [[ $failed -eq 0 ]]
 fi
 echo "All tests passed."

@@ -89,8 +89,13 @@ void AddCandidate(const std::string& record, int16_t& count) {
     const size_t end = record.find_last_not_of(' ');
     const size_t textLength = end == std::string::npos ? 0 : end + 1;
     if (textLength < length + 4) return;
-    for (int i = 1; i <= count; ++i)
-        if (std::memcmp(BookCandidates[i].data() + length, record.data() + length, 4) == 0) return;
+    const char* next = record.data() + length;
+    for (int i = 1; i <= count; ++i) {
+        const char* listed = BookCandidates[i].data() + length;
+        if (listed[0] == next[0] && listed[1] == next[1] && listed[2] == next[2] &&
+            listed[3] == next[3])
+            return;
+    }
     Move move{};
     if (!BoardMoveAt(record, length, move)) return;
     ++count;

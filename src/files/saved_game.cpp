@@ -281,7 +281,10 @@ int16_t FormatNumberOf(const std::string& modeText) {
 
 std::vector<uint8_t> SavedGameBytes(int16_t flag) {
     std::vector<uint8_t> bytes;
-    bytes.reserve(FixedPartBytes + 34 * HistorySize + 2 * G.MoveText.size());
+    const int16_t entries = G.HistoryCount < 0             ? 0
+                            : G.HistoryCount > HistorySize ? HistorySize
+                                                           : G.HistoryCount;
+    bytes.reserve(FixedPartBytes + 34 * static_cast<size_t>(entries) + 2 * G.MoveText.size());
     PutWord(bytes, G.PlayerIsBlack);
     PutWord(bytes, G.PlayerColourBase);
     PutWord(bytes, G.ComputerColourBase);
@@ -305,9 +308,6 @@ std::vector<uint8_t> SavedGameBytes(int16_t flag) {
     PutWord(bytes, G.LastCaptured);
     for (int16_t word : G.LastComputerMove)
         PutWord(bytes, word);
-    const int16_t entries = G.HistoryCount < 0             ? 0
-                            : G.HistoryCount > HistorySize ? HistorySize
-                                                           : G.HistoryCount;
     PutWord(bytes, entries);
     for (int entry = 1; entry <= entries; ++entry)
         for (int word = 0; word < HistoryWords; ++word)

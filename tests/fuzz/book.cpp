@@ -1,7 +1,7 @@
-// BookMove on arbitrary book files: the answer is always no move or one of
-// the computer's legal moves. The first input byte chooses the position the
-// book is asked in; the rest is the book.
-#include <set>
+// The book lookup on arbitrary books in memory: the answer is always no move
+// or one of the computer's legal moves. The first input byte chooses the
+// position the book is asked in; the rest is the book.
+#include <vector>
 
 #include "engine/engine.h"
 #include "fuzz_support.h"
@@ -25,36 +25,49 @@ const Situation Situations[] = {
      "e2e4e7e5g1f3b8c6f1b5"},
 };
 
-std::string Name(const Move& m) {
-    return MoveName(m);
+constexpr size_t SituationCount = sizeof Situations / sizeof Situations[0];
+
+// The computer's legal moves in each situation, listed once.
+const std::vector<Move>& LegalMoves(size_t situation) {
+    static std::vector<Move> lists[SituationCount];
+    static bool listed[SituationCount] = {};
+    if (!listed[situation]) {
+        int16_t next = 1;
+        GenerateComputerMoves(next);
+        lists[situation].assign(G.MoveStack + 1, G.MoveStack + next);
+        listed[situation] = true;
+    }
+    return lists[situation];
+}
+
+bool Listed(const std::vector<Move>& moves, const int16_t v[4]) {
+    for (const Move& m : moves)
+        if (m.FromCol == v[0] && m.FromRow == v[1] && m.ToCol == v[2] && m.ToRow == v[3])
+            return true;
+    return false;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const FuzzDirectory directory;
     if (size == 0) return 0;
-    const Situation& s = Situations[data[0] % (sizeof Situations / sizeof Situations[0])];
+    const size_t situation = data[0] % SituationCount;
+    const Situation& s = Situations[situation];
     FuzzNewGame(s.Fen, s.PlayerIsBlack);
     G.PlyCount = s.PlyCount;
     G.MoveText = s.MoveText;
     G.SideToMove = -1;
-    FuzzWriteFile("avaukset.rnd", data + 1, size - 1);
-
-    std::set<std::string> legal;
-    int16_t next = 1;
-    GenerateComputerMoves(next);
-    for (int m = 1; m < next; ++m)
-        legal.insert(Name(G.MoveStack[m]));
+    const std::vector<Move>& legal = LegalMoves(situation);
 
     int16_t v[4] = {0, 0, 0, 0};
-    BookMove(v[0], v[1], v[2], v[3]);
+    BookMoveFrom(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), v[0], v[1],
+                 v[2], v[3]);
     const bool none = v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
     if (none) {
-        FuzzCheck(G.GamePhase == 1, "no book move ends the book");
+        FuzzCheck(G.GamePhase == OutOfBookPhase, "no book move ends the book");
         return 0;
     }
-    FuzzCheck(G.GamePhase == 0, "a book move keeps the book open");
-    FuzzCheck(legal.count(Name({v[0], v[1], v[2], v[3]})) == 1, "a book move is legal");
+    FuzzCheck(G.GamePhase == BookPhase, "a book move keeps the book open");
+    FuzzCheck(Listed(legal, v), "a book move is legal");
     return 0;
 }
