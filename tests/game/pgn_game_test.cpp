@@ -2,6 +2,7 @@
 // leave: lastgame.pgn and games.pgn must be read by pgn-extract without a
 // word and played by chess.js to the game's final position and result.
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,30 @@ TEST_F(PgnGameTest, SetupEditorInMateSolverModeMatesAtOnce) {
     const std::vector<ReadGame> kept = KeptGames();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].Result, "0-1");
+    ExpectReadersAgree();
+}
+
+// Space while the computer thinks: the text record says "(force using)",
+// the PGN "{forced}". The player's half minute gives the computer time to
+// think well past the Space.
+TEST_F(PgnGameTest, MovePlayedOnSpaceIsMarkedForced) {
+    constexpr double Idle = std::numeric_limits<double>::infinity();
+    HeadlessScriptKeys(std::vector<ScriptedKey>{{"t", Idle},
+                                                {Down, 30},
+                                                {Enter, Idle},
+                                                {Up, Idle},
+                                                {Up, Idle},
+                                                {Enter, Idle},
+                                                {Space, 0.5},
+                                                {Esc, Idle},
+                                                {Esc, Idle}});
+    char name[] = "morvelin";
+    char* argv[] = {name, nullptr};
+    ASSERT_EQ(RunProgram(1, argv), 0);
+    EXPECT_TRUE(Has(FileText("lastgame.txt"), "(force using)")) << FileText("lastgame.txt");
+    const std::string pgn = FileText("lastgame.pgn");
+    EXPECT_TRUE(Has(pgn, "\n\n1. e4 ")) << pgn;
+    EXPECT_TRUE(Has(pgn, " {forced} *\n")) << pgn;
     ExpectReadersAgree();
 }
 
