@@ -363,8 +363,14 @@ void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t
     SDL_RenderPresent(Renderer);
 }
 
+// The search reads this at every question to the backend, some hundred
+// thousand times a second: the coarse clock costs a quarter of the exact
+// one, and its few milliseconds of resolution are plenty for pacing.
 uint64_t PlatformMilliseconds() {
-    return SDL_GetTicks64();
+    std::timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return SDL_GetTicks64();
+    return static_cast<uint64_t>(now.tv_sec) * 1000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 double PlatformSecondsSinceMidnight() {
