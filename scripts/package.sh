@@ -20,10 +20,13 @@ configure=(-S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFI
            -DMORVELIN_TESTS=OFF)
 cmake "${configure[@]}" >/dev/null
 # A profile-guided build, where the build offers one, makes the engine faster.
-if cmake -N -L "$build_dir" 2>/dev/null | grep -q '^MORVELIN_PGO:'; then
+cache=$(cmake -N -L "$build_dir")
+if grep -q '^MORVELIN_PGO:' <<<"$cache"; then
   cmake "${configure[@]}" -DMORVELIN_PGO=ON >/dev/null
 fi
-cmake --build "$build_dir" -j"${JOBS:-$(nproc)}" >&2
+# Also the parallelism of builds the build runs itself (the profile's training).
+export CMAKE_BUILD_PARALLEL_LEVEL=${JOBS:-$(nproc)}
+cmake --build "$build_dir" >&2
 (cd "$build_dir" && cpack -G DEB >&2)
 shopt -s nullglob
 debs=("$build_dir"/morvelin_*_amd64.deb)

@@ -65,6 +65,16 @@ done
 # and answer as they should.
 perft=$("$root/usr/games/morvelin-perft" "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" 3)
 grep -qx 'Nodes searched: 8902' <<<"$perft" || fail "the installed morvelin-perft counts wrong: $perft"
+# The package is built with its own flags (hardening, a profile where the
+# build offers one); the search must still be the one of the tested build.
+release_bench=$(dirname "$e2e_bin")/morvelin-bench
+if [[ -x $release_bench ]]; then
+    expected_nodes=$("$release_bench" | grep '^Nodes searched:')
+    packaged_nodes=$("$root/usr/games/morvelin-bench" | grep '^Nodes searched:') ||
+        fail "the installed morvelin-bench printed no node count"
+    [[ $packaged_nodes == "$expected_nodes" ]] ||
+        fail "the installed morvelin-bench prints '$packaged_nodes', the build beside $e2e_bin '$expected_nodes'"
+fi
 uci=$(printf 'uci\nquit\n' | timeout 10 "$root/usr/games/morvelin-uci") || fail "morvelin-uci failed"
 grep -qx uciok <<<"$uci" || fail "the installed morvelin-uci did not answer uciok: $uci"
 cmp -s "$root/usr/share/morvelin/avaukset.rnd" "$e2e_repo/data/avaukset.rnd" ||
