@@ -183,6 +183,43 @@ TEST_F(PgnTest, GamesAreAppendedWholeAndReadByOtherReaders) {
     EXPECT_EQ(games[1].Fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
 }
 
+// How the computer found its move, as its comment says: the score turned to
+// White's side whichever colour the computer has.
+TEST_F(PgnTest, ComputersMoveCarriesHowItWasFound) {
+    struct Case {
+        int16_t PlayerIsBlack, GamePhase, InterruptFlag, MateInMoves, MoveScore, SearchPlies;
+        const char* Comment;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0, "book"},          {0, 1, 1, 0, 70, 3, "forced"},
+        {0, 1, 0, 2, 12000, 0, "mate in 2"}, {0, 1, 0, 0, 70, 5, "-0.35/5"},
+        {0, 1, 0, 0, -70, 5, "+0.35/5"},     {1, 1, 0, 0, 70, 5, "+0.35/5"},
+        {1, 1, 0, 0, 0, 1, "0.00/1"},        {1, 1, 0, 0, -12345, 9, "-61.73/9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Comment);
+        // The computer answers 1. e4 (or, on White, opens with it).
+        const std::string fen = c.PlayerIsBlack == 0
+                                    ? "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"
+                                    : StartFen;
+        SetUpPosition(fen, c.PlayerIsBlack);
+        StartPgnRecord(false);
+        // d7-d5 for the computer on Black, e2-e4 on White: the same cells.
+        const Move move{4, 7, 4, 5};
+        ApplyMove(move);
+        G.GamePhase = c.GamePhase;
+        G.InterruptFlag = c.InterruptFlag;
+        G.MateInMoves = c.MateInMoves;
+        G.MoveScore = c.MoveScore;
+        G.SearchPlies = c.SearchPlies;
+        RecordPgnMove(move, 0, true);
+        const std::string san = c.PlayerIsBlack == 0 ? "1... d5" : "1. e4";
+        EXPECT_TRUE(FileText("lastgame.pgn").find(san + " {" + c.Comment + "} *\n") !=
+                    std::string::npos)
+            << FileText("lastgame.pgn");
+    }
+}
+
 TEST_F(PgnTest, GameWithoutMovesIsNotKept) {
     StartPgnRecord(false);
     KeepPgnGame();
