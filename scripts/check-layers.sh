@@ -35,12 +35,24 @@ for dir in "$root"/*/; do
     continue
   fi
   while IFS=: read -r file line text; do
-    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^/\"]+)/ ]] || continue
-    included=${BASH_REMATCH[1]}
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"<])([^\">]*) ]] || continue
+    delimiter=${BASH_REMATCH[1]}
+    path=${BASH_REMATCH[2]}
+    # A path that climbs with .. could reach any folder, so none may.
+    if [[ /$path/ == */../* ]]; then
+      echo "$file:$line: an include may not climb with ..: $text" >&2
+      status=1
+      continue
+    fi
+    [[ $path == */* ]] || continue
+    included=${path%%/*}
+    # The source root is on the include path, so <folder/header.h> reaches
+    # our folders too; other bracketed headers belong to the system.
+    [[ $delimiter == '"' || -d $root/$included ]] || continue
     if [[ " $allowed " != *" $included "* ]]; then
       echo "$file:$line: $folder may not include $included: $text" >&2
       status=1
     fi
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir" || true)
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$dir" || true)
 done
 exit $status

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The layer check on small source trees: an include into a higher layer and a
-# folder without a layer fail it, includes downwards and within a folder pass.
+# The layer check on small source trees: an include into a higher layer, in
+# quotes or in angle brackets or climbing with .., and a folder without a
+# layer fail it; includes downwards, within a folder and of the system pass.
 set -euo pipefail
 check="$(dirname "$0")/../../scripts/check-layers.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
 mkdir -p "$tree/src/rules" "$tree/src/engine" "$tree/src/shell"
-printf '#include "rules/board.h"\n#include <string>\n' >"$tree/src/rules/moves.cpp"
+printf '#include "rules/board.h"\n#include <string>\n#include <sys/stat.h>\n' >"$tree/src/rules/moves.cpp"
 printf '#include "rules/board.h"\n#include "display/screen.h"\n#include "local.h"\n' >"$tree/src/engine/search.cpp"
 printf '#include "engine/engine.h"\n#include "setup/setup.h"\n' >"$tree/src/shell/loop.cpp"
 bash "$check" "$tree/src" || { echo "FAIL: a tree without upward includes was refused"; exit 1; }
@@ -17,8 +18,14 @@ if out=$(bash "$check" "$tree/src" 2>&1); then
   echo "FAIL: rules including a shell header passed"
   exit 1
 fi
-grep -q 'moves.cpp:3: rules may not include shell' <<<"$out" || { echo "FAIL: unclear report: $out"; exit 1; }
-sed -i '3d' "$tree/src/rules/moves.cpp"
+grep -q 'moves.cpp:4: rules may not include shell' <<<"$out" || { echo "FAIL: unclear report: $out"; exit 1; }
+sed -i '4d' "$tree/src/rules/moves.cpp"
+
+for include in '<shell/game_loop.h>' '"../shell/game_loop.h"' '"rules/../shell/game_loop.h"'; do
+  printf '#include %s\n' "$include" >>"$tree/src/rules/moves.cpp"
+  bash "$check" "$tree/src" 2>/dev/null && { echo "FAIL: rules including $include passed"; exit 1; }
+  sed -i '4d' "$tree/src/rules/moves.cpp"
+done
 
 printf '#include "setup/setup.h"\n' >"$tree/src/engine/book.cpp"
 bash "$check" "$tree/src" 2>/dev/null && { echo "FAIL: engine including setup passed"; exit 1; }
