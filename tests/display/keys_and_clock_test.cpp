@@ -13,8 +13,8 @@ TEST_F(DisplayTest, AQuitRequestAnswersEscapeForEver) {
     EXPECT_TRUE(QuitRequested());
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(KeyWaiting());
-        EXPECT_EQ(KeyNoWait(), "\x1b");
-        EXPECT_EQ(WaitKey(), "\x1b");
+        EXPECT_EQ(KeyNoWait(), KeyText::Esc);
+        EXPECT_EQ(WaitKey(), KeyText::Esc);
     }
 }
 
@@ -25,7 +25,7 @@ TEST_F(DisplayTest, KeyWaitingFindsADueKeyAndKeyNoWaitTakesIt) {
     for (int i = 0; i < 100000 && !waiting; ++i)
         waiting = KeyWaiting();
     ASSERT_TRUE(waiting);
-    EXPECT_EQ(KeyNoWait(), std::string("\0H", 2));
+    EXPECT_EQ(KeyNoWait(), KeyText::Up);
     EXPECT_EQ(KeyNoWait(), "q");
     EXPECT_EQ(KeyNoWait(), "");
     EXPECT_FALSE(QuitRequested());
@@ -74,7 +74,7 @@ TEST_F(DisplayTest, WaitKeyPresentsFirstAndIdleWaitPresentsChanges) {
 
 TEST_F(DisplayTest, WaitKeyEndsWithEscapeWhenThePlayerHasGone) {
     HeadlessScriptKeys(std::vector<std::string>{});
-    EXPECT_EQ(WaitKey(), "\x1b");
+    EXPECT_EQ(WaitKey(), KeyText::Esc);
     EXPECT_TRUE(QuitRequested());
 }
 
