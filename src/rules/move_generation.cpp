@@ -389,8 +389,10 @@ template <int Side> void Generate(int16_t& nextFree) {
         }
         ++next;
     };
-    // The mover is lifted off its square by the caller.
-    auto safeWith = [&](int to, int16_t code) {
+    // The mover is lifted off its square by the caller. Out of line: the
+    // test is rare, and a copy at every candidate would crowd the loops out
+    // of the instruction cache.
+    auto safeWith = [&](int to, int16_t code) __attribute__((noinline)) {
         const int16_t held = cells[to];
         cells[to] = code;
         const bool safe = !Attacked<-Side>(cells, king, enemyKing);
