@@ -253,9 +253,17 @@ bool ScanKing(const int16_t* cells, const BoardSets& b, int king, uint64_t enemy
         cells[king + ColumnStep + Side] == -Pawn * Side ||
         cells[king - ColumnStep + Side] == -Pawn * Side ||
         ((b.Knights & Coordinates.Jumps[kingBit]) | (enemyKing & Coordinates.Around[kingBit])) != 0;
+    // The lines with a slider of their kind somewhere on them, first as a
+    // set of directions (without a branch each), then walked.
+    unsigned lines = 0;
     for (int k = 0; k < 8; ++k) {
         const bool diagonal = KingDirs[k].DCol != 0 && KingDirs[k].DRow != 0;
-        if (((diagonal ? b.Diagonal : b.Straight) & Coordinates.Ray[kingBit][k]) == 0) continue;
+        lines |= unsigned{((diagonal ? b.Diagonal : b.Straight) & Coordinates.Ray[kingBit][k]) != 0}
+                 << k;
+    }
+    for (; lines != 0; lines &= lines - 1) {
+        const int k = std::countr_zero(lines);
+        const bool diagonal = KingDirs[k].DCol != 0 && KingDirs[k].DRow != 0;
         const int16_t slider = static_cast<int16_t>((diagonal ? -Bishop : -Rook) * Side);
         const int d = KingOffsets[k];
         int p = king + d;
