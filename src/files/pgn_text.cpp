@@ -46,7 +46,10 @@ void FirstMoveOf(const std::string& startFen, bool& whiteFirst, int& number) {
     std::string placement, side, castling, passant, halfmove, fullmove;
     fields >> placement >> side >> castling >> passant >> halfmove >> fullmove;
     whiteFirst = side != "b";
-    if (!fullmove.empty()) number = std::max(1, std::atoi(fullmove.c_str()));
+    // Held to a range in which counting on cannot overflow.
+    if (!fullmove.empty())
+        number =
+            static_cast<int>(std::clamp(std::strtol(fullmove.c_str(), nullptr, 10), 1L, 1000000L));
 }
 
 bool IsResult(const std::string& token) {

@@ -244,6 +244,11 @@ struct MoveCounters {
     int Fullmove = 1;
 };
 
+// A counter of a FEN, held to a range that no arithmetic on it can leave.
+int CounterValue(const std::string& digits) {
+    return static_cast<int>(std::min(std::strtol(digits.c_str(), nullptr, 10), 1000000L));
+}
+
 // The last two fields of a FEN; 0 and 1 where they are missing.
 MoveCounters CountersOf(const std::string& fen) {
     std::vector<std::string> fields;
@@ -255,8 +260,8 @@ MoveCounters CountersOf(const std::string& fen) {
     }
     MoveCounters counters;
     if (fields.size() >= 6) {
-        counters.Halfmove = std::atoi(fields[4].c_str());
-        counters.Fullmove = std::max(1, std::atoi(fields[5].c_str()));
+        counters.Halfmove = std::max(0, CounterValue(fields[4]));
+        counters.Fullmove = std::max(1, CounterValue(fields[5]));
     }
     return counters;
 }

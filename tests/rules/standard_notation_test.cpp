@@ -137,6 +137,17 @@ TEST(Fen, CastlingRightsNeedKingAndRookAtHome) {
     }
 }
 
+TEST(Fen, MovesFromAFenCarryItsCountersOnHeldToARange) {
+    std::string fen, error;
+    const std::string start = "4k3/8/8/8/8/8/4P3/4K3 w - - ";
+    ASSERT_TRUE(FenAfterMoves(start + "7 30", {"Kd1", "Kd8", "e4"}, fen, error)) << error;
+    EXPECT_EQ(fen, "3k4/8/8/8/4P3/8/8/3K4 b - - 0 31");
+    ASSERT_TRUE(
+        FenAfterMoves(start + "99999999999999999999 99999999999999999999", {"Kd1"}, fen, error))
+        << error;
+    EXPECT_EQ(fen, "4k3/8/8/8/8/8/4P3/3K4 b - - 1000001 1000000");
+}
+
 TEST(Fen, OwnMarkLeftFromTheSidesPreviousMoveIsIgnored) {
     // White's double step was answered; in play White's mark may still
     // stand when White is to move again.
