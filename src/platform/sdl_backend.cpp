@@ -31,14 +31,16 @@ constexpr int16_t ToneAmplitude = 6000;
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Texture = nullptr; // the frame, one texel per frame pixel
-int TextureWidth = 0;
-int TextureHeight = 0;
+// A texture with the size it was made for, made anew when another is asked.
+struct SizedTexture {
+    SDL_Texture* Texture = nullptr;
+    int Width = 0;
+    int Height = 0;
+};
+SizedTexture Frame; // the frame, one texel per frame pixel
 // The frame enlarged by whole factors, from which the picture is smoothly
 // shrunk to the window.
-SDL_Texture* Enlarged = nullptr;
-int EnlargedWidth = 0;
-int EnlargedHeight = 0;
+SizedTexture Enlarged;
 int TextureLimit = 0;
 // The window's place and size before full screen: given back exactly when
 // full screen ends, which without a window manager nobody else does.
@@ -139,64 +141,49 @@ void OpenAudio() {
     if (Audio != 0) SDL_PauseAudioDevice(Audio, 0);
 }
 
-bool EnsureTexture(int width, int height) {
-    if (Texture != nullptr && TextureWidth == width && TextureHeight == height) return true;
-    if (Texture != nullptr) SDL_DestroyTexture(Texture);
-    Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                width, height);
-    if (Texture == nullptr) {
-        TextureWidth = TextureHeight = 0;
-        return false;
+// The texture of that size, or nullptr where the renderer cannot make it
+// (an enlargement target on a renderer without them: the frame is then
+// scaled straight into the window).
+SDL_Texture* EnsureTexture(SizedTexture& sized, int width, int height, SDL_TextureAccess access,
+                           SDL_ScaleMode scaling) {
+    if (sized.Texture != nullptr && sized.Width == width && sized.Height == height) {
+        return sized.Texture;
     }
-    SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
-    TextureWidth = width;
-    TextureHeight = height;
-    return true;
+    if (sized.Texture != nullptr) SDL_DestroyTexture(sized.Texture);
+    sized = SizedTexture{};
+    SDL_Texture* texture =
+        SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+    if (texture == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(texture, scaling);
+    sized = SizedTexture{texture, width, height};
+    return texture;
 }
 
-// The enlargement target, or nullptr where the renderer cannot draw into a
-// texture; the frame is then scaled straight into the window.
-SDL_Texture* EnsureEnlarged(int width, int height) {
-    if (Enlarged != nullptr && EnlargedWidth == width && EnlargedHeight == height) return Enlarged;
-    if (Enlarged != nullptr) SDL_DestroyTexture(Enlarged);
-    Enlarged = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 width, height);
-    if (Enlarged == nullptr) {
-        EnlargedWidth = EnlargedHeight = 0;
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(Enlarged, SDL_ScaleModeLinear);
-    EnlargedWidth = width;
-    EnlargedHeight = height;
-    return Enlarged;
-}
-
-void DestroyTextures() {
-    if (Enlarged != nullptr) SDL_DestroyTexture(Enlarged);
-    Enlarged = nullptr;
-    EnlargedWidth = EnlargedHeight = 0;
-    if (Texture != nullptr) SDL_DestroyTexture(Texture);
-    Texture = nullptr;
-    TextureWidth = TextureHeight = 0;
+void DestroyTexture(SizedTexture& sized) {
+    if (sized.Texture != nullptr) SDL_DestroyTexture(sized.Texture);
+    sized = SizedTexture{};
 }
 
 // Whole-factor enlargement with nearest neighbour, then linear shrinking
 // into the picture rectangle: crisp at any window size.
 void DrawPicture(const SDL_Rect& picture) {
     const UpscaleFactors k = PictureUpscale({picture.x, picture.y, picture.w, picture.h},
-                                            TextureWidth, TextureHeight, TextureLimit);
-    const int width = TextureWidth * k.X;
-    const int height = TextureHeight * k.Y;
+                                            Frame.Width, Frame.Height, TextureLimit);
+    const int width = Frame.Width * k.X;
+    const int height = Frame.Height * k.Y;
     SDL_Texture* enlarged = nullptr;
-    if (width != picture.w || height != picture.h) enlarged = EnsureEnlarged(width, height);
+    if (width != picture.w || height != picture.h) {
+        enlarged =
+            EnsureTexture(Enlarged, width, height, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
+    }
     if (enlarged != nullptr && SDL_SetRenderTarget(Renderer, enlarged) == 0) {
-        SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+        SDL_RenderCopy(Renderer, Frame.Texture, nullptr, nullptr);
         SDL_SetRenderTarget(Renderer, nullptr);
         SDL_RenderClear(Renderer);
         SDL_RenderCopy(Renderer, enlarged, nullptr, &picture);
     } else {
         SDL_RenderClear(Renderer);
-        SDL_RenderCopy(Renderer, Texture, nullptr, &picture);
+        SDL_RenderCopy(Renderer, Frame.Texture, nullptr, &picture);
     }
 }
 
@@ -261,7 +248,8 @@ bool PlatformOpen(const char* title) {
 void PlatformClose() {
     if (Audio != 0) SDL_CloseAudioDevice(Audio);
     Audio = 0;
-    DestroyTextures();
+    DestroyTexture(Enlarged);
+    DestroyTexture(Frame);
     if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
     Renderer = nullptr;
     if (Window != nullptr) SDL_DestroyWindow(Window);
@@ -334,7 +322,9 @@ bool PlatformTakeRedrawRequest() {
 
 void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t (*palette)[3]) {
     if (Renderer == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
-    if (!EnsureTexture(width, height)) return;
+    SDL_Texture* frame =
+        EnsureTexture(Frame, width, height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+    if (frame == nullptr) return;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         auto to8 = [](uint8_t v) {
@@ -346,7 +336,7 @@ void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t
     }
     void* target = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(Texture, nullptr, &target, &pitch) != 0) return;
+    if (SDL_LockTexture(frame, nullptr, &target, &pitch) != 0) return;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
                                                 static_cast<ptrdiff_t>(y) * pitch);
@@ -354,7 +344,7 @@ void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t
         for (int x = 0; x < width; ++x)
             row[x] = colours[source[x]];
     }
-    SDL_UnlockTexture(Texture);
+    SDL_UnlockTexture(frame);
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight) != 0) return;
