@@ -132,10 +132,13 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
         ::close(fd);
         return false;
     }
-    uint8_t buffer[65536];
-    while (bytes.size() < maxBytes) {
-        const size_t wanted = std::min(sizeof buffer, maxBytes - bytes.size());
-        const ssize_t got = ::read(fd, buffer, wanted);
+    // Read straight into the bytes, sized for the file as it stands (it may
+    // still grow or shrink while it is read).
+    bytes.resize(std::min(maxBytes, static_cast<size_t>(info.st_size) + 1));
+    size_t filled = 0;
+    while (filled < maxBytes) {
+        if (filled == bytes.size()) bytes.resize(std::min(maxBytes, 2 * bytes.size() + 65536));
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             error = errno;
@@ -144,8 +147,9 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
             return false;
         }
         if (got == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        filled += static_cast<size_t>(got);
     }
+    bytes.resize(filled);
     ::close(fd);
     return true;
 }
