@@ -7,9 +7,11 @@
 
 namespace {
 
-// Names itself by the number of files it has open.
+// Names itself by the number of files it has open, counted by the shell's
+// own glob: a command substitution would briefly hold a pipe of its own.
 const char* const CountingEngine = R"(#!/bin/bash
-open=$(ls /proc/$$/fd | wc -l)
+fds=(/proc/$$/fd/*)
+open=${#fds[@]}
 while read -r line; do
     case $line in
     uci) echo "id name $open"; echo uciok ;;
