@@ -53,7 +53,7 @@ if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
   for i in "${!pids[@]}"; do
     echo "== ${names[$i]}"
     if wait "${pids[$i]}"; then
-      grep -E '^#[0-9]+ +DONE' "build-fuzz/${names[$i]}.log" || true
+      grep -E '^#[0-9]+[[:space:]]+DONE' "build-fuzz/${names[$i]}.log" || true
     else
       cat "build-fuzz/${names[$i]}.log"
       failed=1
