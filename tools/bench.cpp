@@ -75,7 +75,7 @@ bool SetUp(const char* fen) {
         return false;
     }
     G.SideToMove = -1;
-    G.GamePhase = 1;
+    G.GamePhase = OutOfBookPhase;
     G.ModeText = NormalModeText;
     PrepareEvaluation();
     return true;
