@@ -16,8 +16,10 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CXXFLAGS LDFLAGS
+# Warnings fail the tests' builds, not the package's: a newer compiler's new
+# warning should not keep a player from building it.
 configure=(-S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
-           -DMORVELIN_TESTS=OFF)
+           -DMORVELIN_TESTS=OFF -DMORVELIN_WERROR=OFF)
 cmake "${configure[@]}" >/dev/null
 # A profile-guided build, where the build offers one, makes the engine faster.
 cache=$(cmake -N -L "$build_dir")
