@@ -40,6 +40,7 @@ struct SquareCoordinates {
     uint64_t Ray[64][8]; // the squares beyond a square, per direction of KingDirs
     uint64_t Jumps[64];  // the squares a knight's jump away
     uint64_t Around[64]; // the squares next to a square
+    uint64_t DiagonalAround[64], StraightAround[64];
 };
 
 constexpr SquareCoordinates MakeCoordinates() {
@@ -75,8 +76,14 @@ constexpr SquareCoordinates MakeCoordinates() {
                 if (jc >= 1 && jc <= 8 && jr >= 1 && jr <= 8)
                     t.Jumps[bit] |= uint64_t{1} << (8 * (jc - 1) + jr - 1);
                 const int nc = col + KingDirs[k].DCol, nr = row + KingDirs[k].DRow;
-                if (nc >= 1 && nc <= 8 && nr >= 1 && nr <= 8)
-                    t.Around[bit] |= uint64_t{1} << (8 * (nc - 1) + nr - 1);
+                if (nc >= 1 && nc <= 8 && nr >= 1 && nr <= 8) {
+                    const uint64_t next = uint64_t{1} << (8 * (nc - 1) + nr - 1);
+                    t.Around[bit] |= next;
+                    if (KingDirs[k].DCol != 0 && KingDirs[k].DRow != 0)
+                        t.DiagonalAround[bit] |= next;
+                    else
+                        t.StraightAround[bit] |= next;
+                }
             }
     return t;
 }
@@ -579,6 +586,13 @@ template <int Side> void Generate(int16_t& nextFree) {
             }
             break;
         default:
+            // A slider hemmed in by its own pieces has no move; in the opening
+            // that is most of them.
+            if (((type == Bishop ? Coordinates.DiagonalAround
+                  : type == Rook ? Coordinates.StraightAround
+                                 : Coordinates.Around)[(visit & 7) * 8 + (visit >> 3)] &
+                 ~board.Own) == 0)
+                break;
             // One place for the three sliders keeps the ray walk inline.
             if (type == Bishop)
                 slide(test, from, code, BishopOffsets, 4);
