@@ -122,7 +122,7 @@ std::string ScoreComment() {
 }
 
 std::string ComputerMoveComment() {
-    if (G.GamePhase == 0) return "book";
+    if (G.GamePhase == BookPhase) return "book";
     if (G.InterruptFlag != 0) return "forced";
     if (G.MateInMoves > 0) return "mate in " + std::to_string(G.MateInMoves);
     return ScoreComment();
