@@ -124,9 +124,7 @@ template <int Side> inline bool IsOpponent(int16_t code) {
 // The board as square sets (bit 8 x (col - 1) + (row - 1)), seen from the
 // side of sign Side.
 struct BoardSets {
-    uint64_t Own;  // the side's pieces
-    uint64_t Open; // what lets an attack through: empty squares, both marks
-                   // and the side's own king, lifted while its moves are judged
+    uint64_t Own;                                // the side's pieces
     uint64_t Pawns, Knights, Diagonal, Straight; // the opponent's pawns, knights,
                                                  // bishops and queens, rooks and queens
 };
@@ -156,10 +154,6 @@ template <int Side> BoardSets ReadBoard(const int16_t* cells) {
         b.Own |= bits(_mm_and_si128(_mm_cmpgt_epi8(codes, _mm_setzero_si128()),
                                     _mm_cmplt_epi8(codes, _mm_set1_epi8(7))))
                  << at;
-        b.Open |=
-            bits(_mm_or_si128(_mm_or_si128(is(codes, EmptySquare), is(codes, King)),
-                              _mm_or_si128(is(codes, EnPassantMark), is(codes, -EnPassantMark))))
-            << at;
         const __m128i queens = is(codes, -Queen);
         b.Pawns |= bits(is(codes, -Pawn)) << at;
         b.Knights |= bits(is(codes, -Knight)) << at;
@@ -172,9 +166,6 @@ template <int Side> BoardSets ReadBoard(const int16_t* cells) {
             const int code = cells[Index(col, row)] * Side;
             const uint64_t bit = uint64_t{1} << (8 * (col - 1) + row - 1);
             if (code >= 1 && code <= 6) b.Own |= bit;
-            if (code == EmptySquare || code == King || code == EnPassantMark ||
-                code == -EnPassantMark)
-                b.Open |= bit;
             if (code == -Pawn) b.Pawns |= bit;
             if (code == -Knight) b.Knights |= bit;
             if (code == -Bishop || code == -Queen) b.Diagonal |= bit;
@@ -229,8 +220,14 @@ template <int DCol, int DRow> uint64_t SlideAttacks(uint64_t sliders, uint64_t o
 
 // Every square the opponent of Side attacks, with Side's king lifted off
 // the board, so that a square behind the king on a line from a slider counts
-// as attacked. enemyKing is the opponent king's set (empty when missing).
-template <int Side> uint64_t OpponentAttacks(const BoardSets& b, uint64_t enemyKing) {
+// as attacked. enemyKing is the opponent king's set (empty when missing),
+// ownKing the side's.
+template <int Side>
+uint64_t OpponentAttacks(const BoardSets& b, uint64_t enemyKing, uint64_t ownKing) {
+    // What lets an attack through: empty squares, both marks and the lifted
+    // king, that is everything but the pieces.
+    const uint64_t open =
+        ~((b.Own & ~ownKing) | b.Pawns | b.Knights | b.Diagonal | b.Straight | enemyKing);
     constexpr int ahead = -Side; // the opponent's pawns capture toward this row
     uint64_t a = Step<-1, ahead>(b.Pawns) | Step<1, ahead>(b.Pawns);
     const uint64_t n = b.Knights;
@@ -240,11 +237,11 @@ template <int Side> uint64_t OpponentAttacks(const BoardSets& b, uint64_t enemyK
     a |= Step<-1, -1>(k) | Step<0, -1>(k) | Step<1, -1>(k) | Step<-1, 0>(k) | Step<1, 0>(k) |
          Step<-1, 1>(k) | Step<0, 1>(k) | Step<1, 1>(k);
     if (b.Diagonal != 0)
-        a |= SlideAttacks<-1, -1>(b.Diagonal, b.Open) | SlideAttacks<1, -1>(b.Diagonal, b.Open) |
-             SlideAttacks<-1, 1>(b.Diagonal, b.Open) | SlideAttacks<1, 1>(b.Diagonal, b.Open);
+        a |= SlideAttacks<-1, -1>(b.Diagonal, open) | SlideAttacks<1, -1>(b.Diagonal, open) |
+             SlideAttacks<-1, 1>(b.Diagonal, open) | SlideAttacks<1, 1>(b.Diagonal, open);
     if (b.Straight != 0)
-        a |= SlideAttacks<0, -1>(b.Straight, b.Open) | SlideAttacks<-1, 0>(b.Straight, b.Open) |
-             SlideAttacks<1, 0>(b.Straight, b.Open) | SlideAttacks<0, 1>(b.Straight, b.Open);
+        a |= SlideAttacks<0, -1>(b.Straight, open) | SlideAttacks<-1, 0>(b.Straight, open) |
+             SlideAttacks<1, 0>(b.Straight, open) | SlideAttacks<0, 1>(b.Straight, open);
     return a;
 }
 
@@ -376,7 +373,8 @@ template <int Side> void Generate(int16_t& nextFree) {
     bool mapped = false;
     auto isAttacked = [&](int square) {
         if (!mapped) {
-            attacked = OpponentAttacks<Side>(board, enemyKingSet);
+            attacked =
+                OpponentAttacks<Side>(board, enemyKingSet, uint64_t{1} << Coordinates.Bit[king]);
             mapped = true;
         }
         return (attacked >> Coordinates.Bit[square]) & 1;
