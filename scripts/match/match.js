@@ -279,7 +279,8 @@ function makePlayer(spec) {
   if (spec === 'phalanx') return new XboardPlayer('Phalanx', '/usr/games/phalanx', ['-l-', '-p-', '-b-']);
   const stockfish = /^stockfish(?::(\d+))?$/.exec(spec);
   if (stockfish) {
-    const options = { Threads: '1', Hash: '16' };
+    // The runner's clock also counts the pipes and a busy machine.
+    const options = { Threads: '1', Hash: '16', 'Move Overhead': '100' };
     if (stockfish[1]) Object.assign(options, { UCI_LimitStrength: 'true', UCI_Elo: stockfish[1] });
     return new UciPlayer(stockfish[1] ? `Stockfish ${stockfish[1]}` : 'Stockfish', '/usr/games/stockfish', [], options);
   }
@@ -445,7 +446,10 @@ async function main() {
   const s = summary(wins, draws, losses);
   console.log(`Time control: ${options.baseMs / 1000} s + ${options.incrementMs / 1000} s per game`);
   console.log(`Score of ${nameA} vs ${nameB}: ${wins} - ${losses} - ${draws} (wins - losses - draws), ${(100 * s.score).toFixed(1)} % of ${s.n} games`);
-  console.log(`Elo difference: ${s.elo.toFixed(0)} (95 % interval ${s.low.toFixed(0)} to ${s.high.toFixed(0)}, ±${((s.high - s.low) / 2).toFixed(0)})`);
+  if (wins + draws === 0 || losses + draws === 0)
+    console.log(`Elo difference: not measurable, every game ${wins === 0 ? 'lost' : 'won'}`);
+  else
+    console.log(`Elo difference: ${s.elo.toFixed(0)} ± ${((s.high - s.low) / 2).toFixed(0)} (95 % interval ${s.low.toFixed(0)} to ${s.high.toFixed(0)})`);
   const faults = results.filter((g) => g.fault);
   const ours = faults.filter((g) => isMorvelin(g.fault.spec));
   console.log(`Faults (illegal move, crash, silence, time loss): ${ours.length} by ${nameA.startsWith('MORVELIN') ? nameA : 'MORVELIN'}, ${faults.length - ours.length} by the opponent`);
