@@ -20,6 +20,3 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-if [[ ! -d "$(dirname "$0")/match/node_modules/chess.js" ]]; then
-  (cd "$(dirname "$0")/match" && npm ci --no-audit --no-fund --loglevel=error)
-fi

@@ -10,4 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target morvelin-uci >/dev/null
+# chess.js, the arbiter, from the lock file.
+[[ -d scripts/match/node_modules/chess.js ]] ||
+    (cd scripts/match && npm ci --no-audit --no-fund --loglevel=error)
 exec node scripts/match/match.js "$@"
