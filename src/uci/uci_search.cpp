@@ -21,6 +21,8 @@ constexpr double UnitsPerCentipawn = 2.0;
 // A go without a clock (depth, nodes, mate, infinite) thinks without a
 // time limit; this many seconds is more than any search runs.
 constexpr float Unlimited = 32000.0f;
+// Milliseconds of the remaining time kept back from every allowance.
+constexpr int64_t MoveOverheadMs = 100;
 
 using Clock = std::chrono::steady_clock;
 
@@ -151,8 +153,11 @@ void UciWriteLine(const std::string& line) {
 
 double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove) {
     if (limits.MoveTime >= 0) return static_cast<double>(limits.MoveTime) / 1000.0;
-    const int64_t remaining = whiteToMove ? limits.WhiteTime : limits.BlackTime;
-    if (remaining < 0) return -1.0;
+    const int64_t clock = whiteToMove ? limits.WhiteTime : limits.BlackTime;
+    if (clock < 0) return -1.0;
+    // The pipes, the client and a busy machine take their share of the clock
+    // too; the allowance is cut from what is left after it.
+    const int64_t remaining = std::max<int64_t>(0, clock - MoveOverheadMs);
     const int64_t increment = whiteToMove ? limits.WhiteIncrement : limits.BlackIncrement;
     const int64_t movesLeft = limits.MovesToGo > 0 ? std::min<int64_t>(limits.MovesToGo, 30) : 30;
     const double seconds = static_cast<double>(remaining) / 1000.0;
