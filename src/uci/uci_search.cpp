@@ -161,8 +161,10 @@ double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove) {
     const int64_t increment = whiteToMove ? limits.WhiteIncrement : limits.BlackIncrement;
     const int64_t movesLeft = limits.MovesToGo > 0 ? std::min<int64_t>(limits.MovesToGo, 30) : 30;
     const double seconds = static_cast<double>(remaining) / 1000.0;
+    // Three quarters of the increment: were it all spent, the clock would
+    // sink to a few increments, where a hiccup of the machine costs the game.
     const double share =
-        seconds / static_cast<double>(movesLeft) + static_cast<double>(increment) / 1000.0;
+        seconds / static_cast<double>(movesLeft) + 0.75 * static_cast<double>(increment) / 1000.0;
     return std::min(share, seconds / 4.0);
 }
 

@@ -77,7 +77,7 @@ TEST(UciParser, GoReadsItsLimitsAndSurvivesBadNumbers) {
     EXPECT_EQ(g.Depth, 3);
 }
 
-TEST(UciTime, AllowanceIsAThirtiethPlusTheIncrementAtMostAQuarterAfterTheOverhead) {
+TEST(UciTime, AllowanceIsAThirtiethPlusMostOfTheIncrementAtMostAQuarterAfterTheOverhead) {
     struct Case {
         const char* Go;
         bool White;
@@ -87,11 +87,13 @@ TEST(UciTime, AllowanceIsAThirtiethPlusTheIncrementAtMostAQuarterAfterTheOverhea
     const Case cases[] = {
         {"go wtime 60100 btime 30100", true, 2.0},
         {"go wtime 60100 btime 30100", false, 1.0},
-        {"go wtime 60100 btime 60100 winc 1000 binc 500", true, 3.0},
+        {"go wtime 60100 btime 60100 winc 1000 binc 500", true, 2.75},
+        {"go wtime 60100 btime 60100 winc 1000 binc 500", false, 2.375},
         {"go wtime 1100 btime 1100 winc 5000", true, 0.25},
         {"go wtime 10100 btime 10100 movestogo 5", true, 2.0},
         {"go wtime 90100 btime 90100 movestogo 40", true, 3.0},
         {"go wtime 300 btime 90 winc 100 binc 100", true, 0.05},
+        {"go wtime 3100 btime 90 winc 100 binc 100", true, 0.175},
         {"go wtime 300 btime 90 winc 100 binc 100", false, 0.0},
         {"go wtime 0 btime 0", true, 0.0},
         {"go movetime 500 wtime 1000", true, 0.5},
