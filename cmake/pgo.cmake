@@ -56,9 +56,15 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} --build ${MORVELIN_PGO_TRAINING_DIR} --target morvelin-bench morvelin-perft
   COMMAND ${MORVELIN_PGO_TRAINING_DIR}/morvelin-bench
   COMMAND ${MORVELIN_PGO_TRAINING_DIR}/morvelin-bench --mate
+  # Each perft with the player on either colour, so that both generators
+  # are trained on the last ply.
   COMMAND ${MORVELIN_PGO_TRAINING_DIR}/morvelin-perft
           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" 5
+  COMMAND ${MORVELIN_PGO_TRAINING_DIR}/morvelin-perft --player black
+          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" 5
   COMMAND ${MORVELIN_PGO_TRAINING_DIR}/morvelin-perft
+          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1" 4
+  COMMAND ${MORVELIN_PGO_TRAINING_DIR}/morvelin-perft --player black
           "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1" 4
   ${pgo_merge}
   COMMAND ${CMAKE_COMMAND} -E touch ${MORVELIN_PGO_STAMP}
