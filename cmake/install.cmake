@@ -9,18 +9,10 @@ set(MORVELIN_INSTALL_PRIVATEDIR "lib/games/morvelin" CACHE STRING
     "The window executable the launcher starts, below the prefix")
 set(MORVELIN_INSTALL_BOOKDIR "${CMAKE_INSTALL_DATADIR}/morvelin")
 
-# Tools that only the build or the book's maintainers run (the book maker
-# needs a reference engine and the ECO lines) stay out of the installation.
-set(MORVELIN_BUILD_ONLY_TOOLS morvelin-icon morvelin-make-book)
-get_property(MORVELIN_SHIPPED_TOOLS DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTY BUILDSYSTEM_TARGETS)
-list(FILTER MORVELIN_SHIPPED_TOOLS INCLUDE REGEX "^morvelin-")
-list(REMOVE_ITEM MORVELIN_SHIPPED_TOOLS ${MORVELIN_BUILD_ONLY_TOOLS})
-foreach(target ${MORVELIN_SHIPPED_TOOLS})
-  get_target_property(type ${target} TYPE)
-  if(NOT type STREQUAL "EXECUTABLE")
-    list(REMOVE_ITEM MORVELIN_SHIPPED_TOOLS ${target})
-  endif()
-endforeach()
+# The tools players get. The others are the developers' own: the book maker
+# (it needs a reference engine and the ECO lines), the speed measurements
+# and the icon drawn for this installation.
+set(MORVELIN_SHIPPED_TOOLS morvelin-perft morvelin-bench morvelin-uci)
 install(TARGETS ${MORVELIN_SHIPPED_TOOLS} DESTINATION "${MORVELIN_INSTALL_GAMESDIR}")
 
 set(MORVELIN_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")

@@ -118,11 +118,18 @@ start_in() {
     game_pid=$!
     game_window=
     game_status=
+    # SDL may replace its first window when the renderer starts, so a window
+    # counts only once the same one is found twice in a row.
+    local found seen=
     for ((i = 0; i < 200; i++)); do
-        game_window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1) || true
-        [[ -n $game_window ]] && return 0
+        found=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1) || true
+        if [[ -n $found && $found == "$seen" ]]; then
+            game_window=$found
+            return 0
+        fi
+        seen=$found
         e2e_is_running "$game_pid" || fail "the game ended before its window appeared"
-        sleep 0.05
+        sleep 0.1
     done
     fail "no window of the game appeared"
 }
@@ -162,8 +169,9 @@ wait_game_exit() {
     game_pid=
 }
 
+# import can wait for ever on a window that has just gone away.
 screenshot() {
-    import -window "$game_window" -silent "$1" || fail "no screenshot of the window"
+    timeout 20 import -window "$game_window" -silent "$1" || fail "no screenshot of the window"
 }
 
 # The window size of a screenshot, as WIDTHxHEIGHT.

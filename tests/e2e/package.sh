@@ -28,13 +28,9 @@ dpkg-deb -e "$deb" "$e2e_tmp/control"
 (cd "$root" && md5sum -c --quiet "$e2e_tmp/control/md5sums") >"$e2e_tmp/md5.log" 2>&1 ||
     fail "the package's md5sums do not match its files: $(cat "$e2e_tmp/md5.log")"
 
-# Every file of the package, and nothing else: the tools each with their
-# manual page, the build's own tools left out.
-tools=()
-for tool in "$root"/usr/games/morvelin-*; do tools+=("$(basename "$tool")"); done
-for tool in morvelin-perft morvelin-bench morvelin-uci; do
-    [[ -x $root/usr/games/$tool ]] || fail "$tool is not installed"
-done
+# Every file of the package, and nothing else: the players' tools each with
+# a manual page, the developers' tools left out.
+tools=(morvelin-perft morvelin-bench morvelin-uci)
 expected=(
     usr/games/morvelin
     usr/lib/games/morvelin/morvelin
@@ -52,7 +48,6 @@ for tool in "${tools[@]}"; do expected+=("usr/games/$tool" "usr/share/man/man6/$
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . ! -type d | sed 's|^\./||' | sort) \
     >"$e2e_tmp/files.diff" || fail "the package's files differ from the expected ones: $(cat "$e2e_tmp/files.diff")"
 for tool in "${tools[@]}"; do
-    [[ $tool != morvelin-icon && $tool != morvelin-make-book ]] || fail "the build-only $tool is installed"
     [[ $(readlink "$root/usr/share/man/man6/$tool.6.gz") == morvelin.6.gz ]] ||
         fail "the manual page of $tool does not lead to morvelin(6)"
     [[ $(file -b "$root/usr/games/$tool") == ELF*executable* ]] || fail "$tool is not an executable"
