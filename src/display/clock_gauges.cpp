@@ -37,9 +37,6 @@ void MoveOneGrain(int x1, int x2, int y1, int y2, int bg) {
     }
 }
 
-// While a found mate is played out the computer may think as long as it needs.
-constexpr float UnlimitedAllowance = 32000.0f;
-
 } // namespace
 
 void ResetClocks() {

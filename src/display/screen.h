@@ -171,6 +171,10 @@ void ShadeCell(int x1, int y1, int x2, int y2, int c);
 // Both thinking-time clocks start again from now.
 void ResetClocks();
 void UpdateClockDisplay();
+// An allowance of this many seconds is more than any search runs: the
+// thinking time of a found mate being played out, or of a search without a
+// clock.
+constexpr float UnlimitedAllowance = 32000.0f;
 float ClockDifference();
 void DrawLevelBar(int16_t v);
 void DissolveSquare(int16_t col, int16_t row);

@@ -18,9 +18,6 @@ namespace {
 // The evaluation's material scale has a pawn at 200; UCI's centipawns have
 // it at 100.
 constexpr double UnitsPerCentipawn = 2.0;
-// A go without a clock (depth, nodes, mate, infinite) thinks without a
-// time limit; this many seconds is more than any search runs.
-constexpr float Unlimited = 32000.0f;
 // Milliseconds of the remaining time kept back from every allowance.
 constexpr int64_t MoveOverheadMs = 100;
 
@@ -186,7 +183,7 @@ void RunUciSearch(const UciGoLimits& limits) {
     }
     const double allowance = UciMoveAllowance(limits, G.PlayerIsBlack == 1);
     const bool timed = allowance >= 0 && !limits.Infinite;
-    FixedAllowance = timed ? static_cast<float>(allowance) : Unlimited;
+    FixedAllowance = timed ? static_cast<float>(allowance) : UnlimitedAllowance;
     if (limits.Mate > 0 && allowance < 0) FixedAllowance = 0.0f;
     // The search's own iteration rule keeps to the allowance; the safety net
     // ends an iteration that runs on past twice it, or past a movetime.
