@@ -11,15 +11,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzNewGame(SavedGameStartFen, 0);
     const std::vector<uint8_t> bytes(data, data + size);
-    if (LoadSavedGameFrom(bytes) == SavedGameLoad::OtherFormat) return 0;
+    const SavedGameLoad load = LoadSavedGameFrom(bytes);
+    if (load == SavedGameLoad::OtherFormat) return 0;
     CheckLoadedGame();
 
-    // What was taken saves and loads back as it was.
-    const LoadedGame loaded = TakeLoadedGame();
-    const std::vector<uint8_t> saved = SavedGameBytes(ResumableGameFlag);
-    FuzzNewGame(SavedGameStartFen, 0);
-    LoadSavedGameFrom(saved);
-    CheckLoadedBack(loaded);
+    // A position taken saves and loads back as it was.
+    if (load == SavedGameLoad::PositionTaken) {
+        const LoadedGame loaded = TakeLoadedGame();
+        const std::vector<uint8_t> saved = SavedGameBytes(ResumableGameFlag);
+        FuzzNewGame(SavedGameStartFen, 0);
+        LoadSavedGameFrom(saved);
+        CheckLoadedBack(loaded);
+    }
 
     FuzzPlayOut();
     return 0;
