@@ -168,12 +168,13 @@ bool PositionUsable(const StoredGame& s) {
     return InRange(s.HistoryCount, 0, HistorySize);
 }
 
-// The side to move is not stored: a resumed game goes on with the player to
-// move. A game left right after the player gave check (Esc pressed before
-// the computer answered, or the window closed) would then let the player
-// take the king, so a position with exactly one king in check hands the move
-// to that king's side instead; both kings in check cannot arise and is
-// refused. The test runs on the stored squares in the live board, inside a
+// Files of earlier versions do not store the side to move, and a game
+// resumed from them goes on with the player to move unless the history says
+// otherwise. A game left right after the player gave check (Esc pressed
+// before the computer answered, or the window closed) would then let the
+// player take the king, so a position with exactly one king in check hands
+// the move to that king's side whatever the file says; both kings in check
+// cannot arise and is refused. The test runs on the stored squares in the live board, inside a
 // plain frame (the setup editor loads while its piece trays stand in the
 // frame, and they must not count as attackers). When the position is taken
 // the squares stay and the frame gets its contents back; otherwise
@@ -218,7 +219,7 @@ bool SideToMoveSettled(const StoredGame& s) {
     return safe;
 }
 
-// The side to move is not stored, but the newest history entry records the
+// For a file without the side word, the newest history entry records the
 // position after the last move together with the side then to move. When
 // that entry describes the stored position, its side is the one to move:
 // a game left right after the player's move (Esc typed before the computer

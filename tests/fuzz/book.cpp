@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const size_t situation = data[0] % SituationCount;
     const Situation& s = Situations[situation];
-    FuzzNewGame(s.Fen, s.PlayerIsBlack);
+    FuzzNewPosition(s.Fen, s.PlayerIsBlack);
     G.PlyCount = s.PlyCount;
     G.MoveText = s.MoveText;
     G.SideToMove = -1;

@@ -85,9 +85,9 @@ class FuzzDirectory {
     int home_;
 };
 
-// A new game in the position, as the new-game set-up leaves it. The game
-// state is set up once per position and copied for every later input.
-inline void FuzzNewGame(const std::string& fen, int16_t playerIsBlack) {
+// A new game in the position, as the new-game set-up leaves it, set up once
+// per position and kept for every later input.
+inline const GameState& PreparedGame(const std::string& fen, int16_t playerIsBlack) {
     FuzzOpenBackend();
     struct Prepared {
         std::string Fen;
@@ -95,16 +95,26 @@ inline void FuzzNewGame(const std::string& fen, int16_t playerIsBlack) {
         GameState State;
     };
     static std::vector<Prepared> prepared;
-    for (const Prepared& p : prepared) {
-        if (p.Fen == fen && p.PlayerIsBlack == playerIsBlack) {
-            G = p.State;
-            return;
-        }
-    }
+    for (const Prepared& p : prepared)
+        if (p.Fen == fen && p.PlayerIsBlack == playerIsBlack) return p.State;
     G = GameState{};
     std::string error;
     FuzzCheck(SetUpAsNewGame(fen, playerIsBlack, error), "position sets up");
     prepared.push_back({fen, playerIsBlack, G});
+    return prepared.back().State;
+}
+
+inline void FuzzNewGame(const std::string& fen, int16_t playerIsBlack) {
+    G = PreparedGame(fen, playerIsBlack);
+}
+
+// Only the position of a new game (board, side, rights, marks, history) and
+// its game phase: enough for a target that reads nothing else, and much
+// cheaper than the whole game state with its move stack.
+inline void FuzzNewPosition(const std::string& fen, int16_t playerIsBlack) {
+    const GameState& game = PreparedGame(fen, playerIsBlack);
+    static_cast<Position&>(G) = game;
+    G.GamePhase = game.GamePhase;
 }
 
 inline void FuzzWriteFile(const std::string& path, const uint8_t* data, size_t size) {
