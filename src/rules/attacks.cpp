@@ -38,30 +38,12 @@ void FindKing(int16_t code, int16_t& cacheCol, int16_t& cacheRow, int16_t& col, 
     row = 9;
 }
 
-// Attackers of the given sign against the king on (kc, kr), in the order
-// diagonals, knights, orthogonals, pawns, the other king; the other king is
-// only looked up when nothing else attacks.
+// Attackers of the given sign against the king on (kc, kr); the other king
+// is only looked up when no other piece attacks, since finding it may move
+// its cache.
 template <int Attacker> int16_t KingAttacked(int kc, int kr) {
     using namespace board_index;
-    const int16_t* cells = Cells();
-    const int square = Index(kc, kr);
-    for (int d : BishopOffsets) {
-        int p = square + d;
-        while (Transparent(cells[p]))
-            p += d;
-        if (cells[p] == 3 * Attacker || cells[p] == 5 * Attacker) return 1;
-    }
-    for (int jump : KnightOffsets)
-        if (cells[square + jump] == 2 * Attacker) return 1;
-    for (int d : RookOffsets) {
-        int p = square + d;
-        while (Transparent(cells[p]))
-            p += d;
-        if (cells[p] == 4 * Attacker || cells[p] == 5 * Attacker) return 1;
-    }
-    if (cells[square + ColumnStep - Attacker] == Attacker ||
-        cells[square - ColumnStep - Attacker] == Attacker)
-        return 1;
+    if (AttackedByPieces<Attacker>(Cells(), Index(kc, kr))) return 1;
     int16_t oc = 0;
     int16_t orow = 0;
     if constexpr (Attacker > 0)
@@ -69,7 +51,7 @@ template <int Attacker> int16_t KingAttacked(int kc, int kr) {
     else
         FindComputerKing(oc, orow);
     if (oc < 1 || oc > 8) return 0;
-    return (kc - oc <= 1 && oc - kc <= 1 && kr - orow <= 1 && orow - kr <= 1) ? 1 : 0;
+    return KingReaches(Index(kc, kr), Index(oc, orow)) ? 1 : 0;
 }
 
 } // namespace

@@ -45,16 +45,16 @@ inline bool Transparent(int16_t code) {
     return code == 0 || code == 7 || code == -7;
 }
 
-// Is the square attacked by the side whose pieces have the sign of Attacker
-// (+1 the player, -1 the computer)? The square's own content is never read,
-// so the piece that stands or is about to stand there does not matter.
-// enemyKing is the index of the attacker's king.
-template <int Attacker> inline bool Attacked(const int16_t* cells, int square, int enemyKing) {
-    constexpr int16_t pawn = Attacker;
-    constexpr int16_t knight = 2 * Attacker;
-    constexpr int16_t bishop = 3 * Attacker;
-    constexpr int16_t rook = 4 * Attacker;
-    constexpr int16_t queen = 5 * Attacker;
+// Is the square attacked by a pawn, knight, bishop, rook or queen of the side
+// whose pieces have the sign of Attacker (+1 the player, -1 the computer)?
+// The square's own content is never read, so the piece that stands or is
+// about to stand there does not matter.
+template <int Attacker> inline bool AttackedByPieces(const int16_t* cells, int square) {
+    constexpr int16_t pawn = Pawn * Attacker;
+    constexpr int16_t knight = Knight * Attacker;
+    constexpr int16_t bishop = Bishop * Attacker;
+    constexpr int16_t rook = Rook * Attacker;
+    constexpr int16_t queen = Queen * Attacker;
     // The attacker's pawns capture toward the attacked square's row from
     // one row behind it (as seen from the attacker).
     if (cells[square + ColumnStep - Attacker] == pawn ||
@@ -74,10 +74,20 @@ template <int Attacker> inline bool Attacked(const int16_t* cells, int square, i
             p += d;
         if (cells[p] == rook || cells[p] == queen) return true;
     }
+    return false;
+}
+
+// The attacker's king, on enemyKing, reaches the square.
+inline bool KingReaches(int square, int enemyKing) {
     const int apart = square - enemyKing;
     return apart == 1 || apart == -1 || apart == ColumnStep || apart == -ColumnStep ||
            apart == ColumnStep + 1 || apart == ColumnStep - 1 || apart == -ColumnStep + 1 ||
            apart == -ColumnStep - 1;
+}
+
+// The same with the attacker's king, whose index is enemyKing.
+template <int Attacker> inline bool Attacked(const int16_t* cells, int square, int enemyKing) {
+    return AttackedByPieces<Attacker>(cells, square) || KingReaches(square, enemyKing);
 }
 
 } // namespace board_index
