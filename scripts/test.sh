@@ -40,6 +40,8 @@ if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
   pids=()
   names=()
   for fuzzer in build-fuzz/fuzz_*; do
+    # Only the fuzzers themselves: an earlier run left its logs beside them.
+    [[ -f $fuzzer && -x $fuzzer ]] || continue
     name=$(basename "$fuzzer")
     corpus="build-fuzz/corpus-$name"
     mkdir -p "$corpus"
