@@ -79,10 +79,7 @@ int main(int argc, char** argv) {
         // The side to move has no mark of its own on the board: a FEN's
         // en-passant square belongs to the side that just moved.
         int16_t next = 1;
-        if (G.SideToMove > 0)
-            GeneratePlayerMoves(next);
-        else
-            GenerateComputerMoves(next);
+        GenerateSideToMoveMoves(next);
         for (int16_t i = 1; i < next; ++i) {
             const Move move = G.MoveStack[i];
             MoveUndo undo;

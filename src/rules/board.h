@@ -182,6 +182,17 @@ int16_t CanCastle(int16_t direction);
 // Legal move generation; appends at nextFree and advances it.
 void GenerateComputerMoves(int16_t& nextFree);
 void GeneratePlayerMoves(int16_t& nextFree);
+// The legal moves of the side given by SideToMove.
+inline void GenerateSideToMoveMoves(int16_t& nextFree) {
+    if (G.SideToMove > 0)
+        GeneratePlayerMoves(nextFree);
+    else
+        GenerateComputerMoves(nextFree);
+}
+// A side's own en-passant mark has had its use once the other side has
+// answered; in play it may still stand until the shell clears it, and for
+// its owner it would block a square. Takes it off the board.
+void TakeOffOwnMark(int side);
 
 // Move execution and position history.
 // What one move made by the rules of ApplyMove changed: the cells to show

@@ -205,3 +205,10 @@ bool FilterRepetitions(int16_t& index) {
     }
     return true;
 }
+
+void TakeOffOwnMark(int side) {
+    const int16_t col = side > 0 ? G.PlayerMarkCol : G.ComputerMarkCol;
+    const int16_t row = side > 0 ? 3 : 6;
+    if (col >= 1 && col <= 8 && Cell(col, row) == EnPassantMark * side)
+        Cell(col, row) = EmptySquare;
+}

@@ -14,10 +14,7 @@ uint64_t Perft(int depth, int16_t firstFree) {
     if (markTaken) cells[markCell] = EmptySquare;
 
     int16_t end = firstFree;
-    if (side > 0)
-        GeneratePlayerMoves(end);
-    else
-        GenerateComputerMoves(end);
+    GenerateSideToMoveMoves(end);
     uint64_t nodes = 0;
     if (depth == 1) {
         nodes = static_cast<uint64_t>(end - firstFree);

@@ -29,15 +29,6 @@ bool OnBoard(int col, int row) {
     return col >= 1 && col <= 8 && row >= 1 && row <= 8;
 }
 
-// A side's own mark has had its use once the other side has answered; in
-// play it may still stand until the shell clears it, and for its owner it
-// would block a square.
-void TakeOffOwnMark(int side) {
-    const int16_t col = side > 0 ? G.PlayerMarkCol : G.ComputerMarkCol;
-    const int16_t row = side > 0 ? 3 : 6;
-    if (OnBoard(col, row) && Cell(col, row) == EnPassantMark * side) Cell(col, row) = EmptySquare;
-}
-
 int SideToMoveSign() {
     return G.SideToMove > 0 ? 1 : -1;
 }
@@ -46,10 +37,7 @@ int SideToMoveSign() {
 std::vector<Move> LegalMovesOfSideToMove() {
     TakeOffOwnMark(SideToMoveSign());
     int16_t next = 1;
-    if (G.SideToMove > 0)
-        GeneratePlayerMoves(next);
-    else
-        GenerateComputerMoves(next);
+    GenerateSideToMoveMoves(next);
     return std::vector<Move>(G.MoveStack + 1, G.MoveStack + next);
 }
 

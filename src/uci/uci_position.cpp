@@ -19,16 +19,6 @@ GameState Stored;
 bool StoredFromInitialPosition = false;
 bool HaveStored = false;
 
-// The side to move's own en-passant mark has outlived its use once the
-// opponent has answered; the game takes it off before that side moves.
-void TakeOffOwnMark() {
-    const bool player = G.SideToMove > 0;
-    const int16_t col = player ? G.PlayerMarkCol : G.ComputerMarkCol;
-    const int row = player ? 3 : 6;
-    const int16_t mark = player ? EnPassantMark : static_cast<int16_t>(-EnPassantMark);
-    if (col >= 1 && col <= 8 && Cell(col, row) == mark) Cell(col, row) = EmptySquare;
-}
-
 int16_t BoardCoordinate(char c, char first) {
     const int16_t value = static_cast<int16_t>(c - first + 1);
     return G.PlayerIsBlack == 1 ? static_cast<int16_t>(9 - value) : value;
@@ -66,10 +56,7 @@ bool ReadMove(const std::string& text, Move& move, int16_t& promotion) {
 
 bool IsLegal(const Move& move) {
     int16_t end = 1;
-    if (G.SideToMove > 0)
-        GeneratePlayerMoves(end);
-    else
-        GenerateComputerMoves(end);
+    GenerateSideToMoveMoves(end);
     for (int16_t i = 1; i < end; ++i) {
         const Move& m = G.MoveStack[i];
         if (m.FromCol == move.FromCol && m.FromRow == move.FromRow && m.ToCol == move.ToCol &&
@@ -103,7 +90,7 @@ bool PlayListedMove(const std::string& text, size_t number, bool fromInitialPosi
         error = where + " is not a move in long algebraic notation";
         return false;
     }
-    TakeOffOwnMark();
+    TakeOffOwnMark(G.SideToMove > 0 ? 1 : -1);
     if (!IsLegal(move)) {
         error = where + " is not legal in the position";
         return false;
@@ -173,5 +160,5 @@ void LoadUciPosition() {
     if (!HaveStored) ResetUciPosition();
     G = Stored;
     G.GamePhase = StoredFromInitialPosition && TheUciOptions.OwnBook ? BookPhase : OutOfBookPhase;
-    TakeOffOwnMark();
+    TakeOffOwnMark(G.SideToMove > 0 ? 1 : -1);
 }

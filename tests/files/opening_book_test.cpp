@@ -42,10 +42,7 @@ class OpeningBookTest : public FilesFixture {
             ClearOwnMark();
             const std::string name = moves.substr(i, 4);
             int16_t next = 1;
-            if (G.SideToMove > 0)
-                GeneratePlayerMoves(next);
-            else
-                GenerateComputerMoves(next);
+            GenerateSideToMoveMoves(next);
             bool found = false;
             for (int m = 1; m < next && !found; ++m) {
                 if (MoveName(G.MoveStack[m]) != name) continue;

@@ -204,10 +204,7 @@ TEST(MoveGeneration, CheckmateAndStalemateAddNothing) {
         for (int16_t playerIsBlack : {0, 1}) {
             LoadFen(fen, playerIsBlack);
             int16_t next = 100;
-            if (G.SideToMove > 0)
-                GeneratePlayerMoves(next);
-            else
-                GenerateComputerMoves(next);
+            GenerateSideToMoveMoves(next);
             EXPECT_EQ(next, 100) << fen << " player black " << playerIsBlack;
         }
     }

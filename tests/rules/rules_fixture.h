@@ -43,10 +43,7 @@ inline int16_t GenerateForSideToMove() {
 // The legal moves of the side to move, generated from entry 1, by name.
 inline std::vector<std::string> MovesOfSideToMove() {
     int16_t next = 1;
-    if (G.SideToMove > 0)
-        GeneratePlayerMoves(next);
-    else
-        GenerateComputerMoves(next);
+    GenerateSideToMoveMoves(next);
     std::vector<std::string> names;
     for (int i = 1; i < next; ++i)
         names.push_back(MoveName(G.MoveStack[i]));
