@@ -18,6 +18,15 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_WERROR=ON -DMORVELIN_T
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== ctest names"
+# ctest takes the names from each test binary's listing, made again whenever
+# a binary is linked: a second listing must name every test the same.
+ctest --test-dir build -N >build/test-names-first.txt
+find build -maxdepth 1 -name 'test_*' -type f -executable -delete
+cmake --build build -j"$jobs" >/dev/null
+ctest --test-dir build -N >build/test-names-second.txt
+diff build/test-names-first.txt build/test-names-second.txt
+
 # The sanitizer build also checks the search's check from the move against the full test.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_SANITIZE=ON -DMORVELIN_CROSS_CHECK=ON -DMORVELIN_WERROR=ON -DMORVELIN_WINDOW=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
