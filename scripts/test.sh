@@ -33,11 +33,8 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"
 
-for script in tests/e2e/*.sh; do
-  [[ -e $script && $(basename "$script") != lib.sh ]] || continue
-  echo "== $script"
-  bash "$script" build/morvelin
-done
+echo "== end-to-end scripts"
+ctest --preset e2e
 
 if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
   # A bounded run: a crash, a hang (-timeout) or a failed check is a real
