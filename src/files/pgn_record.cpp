@@ -22,13 +22,16 @@ const std::string InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ
 // Our own files stay far below this; a larger one is not ours.
 constexpr size_t MostPgnBytes = 4 << 20;
 
+// The game the PGN files hold, from StartPgnRecord on. The files keep it
+// themselves, as the rules' GameState knows nothing of PGN; every game
+// starts it afresh or from lastgame.pgn.
 struct PgnRecord {
     PgnGame Game;
     std::string Fen;   // the position after the last move
     bool Kept = false; // appended to games.pgn already
 };
 
-PgnRecord Current;
+PgnRecord GameInPgn;
 
 // Placement, side to move, castling and en passant: the position without
 // its move counters.
@@ -55,30 +58,30 @@ std::string PgnDate() {
 }
 
 void WriteLastGame() {
-    const std::string text = PgnText(Current.Game) + "\n";
+    const std::string text = PgnText(GameInPgn.Game) + "\n";
     ReplaceFile(LastGamePath, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 void KeepGame() {
-    if (Current.Kept) return;
-    Current.Kept = true;
+    if (GameInPgn.Kept) return;
+    GameInPgn.Kept = true;
     // A game in which nothing was played is no game to keep.
-    if (Current.Game.Moves.empty()) return;
-    AppendFileSafely(GamesPath, PgnText(Current.Game) + "\n");
+    if (GameInPgn.Game.Moves.empty()) return;
+    AppendFileSafely(GamesPath, PgnText(GameInPgn.Game) + "\n");
 }
 
 // A new game in lastgame.pgn from the position on the board.
 void StartAfresh() {
-    Current = PgnRecord{};
-    Current.Game.Date = PgnDate();
-    Current.Game.White = {WhiteName()};
-    Current.Game.Black = {BlackName()};
+    GameInPgn = PgnRecord{};
+    GameInPgn.Game.Date = PgnDate();
+    GameInPgn.Game.White = {WhiteName()};
+    GameInPgn.Game.Black = {BlackName()};
     const std::string fen = PositionFen(0, G.PlyCount / 2 + 1);
     if (PositionPart(fen) == PositionPart(InitialFen)) {
-        Current.Fen = InitialFen;
+        GameInPgn.Fen = InitialFen;
     } else {
-        Current.Game.StartFen = fen;
-        Current.Fen = fen;
+        GameInPgn.Game.StartFen = fen;
+        GameInPgn.Fen = fen;
     }
     WriteLastGame();
 }
@@ -102,10 +105,10 @@ bool GoOnFromLastGame() {
     if (!FenAfterMoves(start, moves, fen, error)) return false;
     if (PositionPart(fen) != PositionPart(PositionFen())) return false;
     if (game.White.back() != WhiteName() || game.Black.back() != BlackName()) return false;
-    Current = PgnRecord{};
-    Current.Game = game;
-    Current.Fen = fen;
-    Current.Kept = game.Result != "*";
+    GameInPgn = PgnRecord{};
+    GameInPgn.Game = game;
+    GameInPgn.Fen = fen;
+    GameInPgn.Kept = game.Result != "*";
     return true;
 }
 
@@ -140,7 +143,7 @@ void StartPgnRecord(bool resumed) {
 
 void RecordPgnMove(const Move& move, int16_t promotionPiece, bool byComputer) {
     std::string san, fen;
-    if (!PlayMoveOnFen(Current.Fen, G.PlayerIsBlack, move, promotionPiece, san, fen)) {
+    if (!PlayMoveOnFen(GameInPgn.Fen, G.PlayerIsBlack, move, promotionPiece, san, fen)) {
         // The board is not where the game's record had it; what is written
         // must stay a legal game, so it starts again from the board.
         KeepGame();
@@ -148,13 +151,13 @@ void RecordPgnMove(const Move& move, int16_t promotionPiece, bool byComputer) {
         return;
     }
     PgnMove recorded{san, byComputer ? ComputerMoveComment() : ""};
-    Current.Game.Moves.push_back(recorded);
-    Current.Fen = fen;
+    GameInPgn.Game.Moves.push_back(recorded);
+    GameInPgn.Fen = fen;
     WriteLastGame();
 }
 
 void RecordPgnSideChange() {
-    PgnGame& game = Current.Game;
+    PgnGame& game = GameInPgn.Game;
     if (game.Moves.empty()) {
         // Nothing played yet: the game simply starts the other way round.
         game.White = {WhiteName()};
@@ -170,14 +173,14 @@ void RecordPgnSideChange() {
 }
 
 void RecordPgnPositionSetUp() {
-    if (PositionPart(PositionFen()) == PositionPart(Current.Fen)) return;
+    if (PositionPart(PositionFen()) == PositionPart(GameInPgn.Fen)) return;
     KeepGame();
     StartAfresh();
 }
 
 void EndPgnGame() {
-    if (Current.Kept) return;
-    Current.Game.Result = ResultOfFen(Current.Fen);
+    if (GameInPgn.Kept) return;
+    GameInPgn.Game.Result = ResultOfFen(GameInPgn.Fen);
     WriteLastGame();
     KeepGame();
 }

@@ -78,7 +78,7 @@ std::string WaitForDecision(EndCode code) {
 
 } // namespace
 
-void EndScreen(EndCode code) {
+void EndScreen(EndCode code, int16_t failureNumber) {
     if (code == EndCode::OtherFormat) {
         EnterMessageScreen();
         TextScreenLine("This is newer version of MORVELIN");
@@ -90,7 +90,7 @@ void EndScreen(EndCode code) {
     }
     if (code == EndCode::RunTimeError) {
         EnterMessageScreen();
-        TextScreenLine("Error nro: " + std::to_string(RunTimeErrorNumber) + " ");
+        TextScreenLine("Error nro: " + std::to_string(failureNumber) + " ");
         ShowWaitingFor(Waiting::ErrorNotice);
         ReadmeAndKeyThenEnd();
     }

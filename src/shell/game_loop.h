@@ -66,8 +66,5 @@ enum class EndCode : int16_t {
 };
 // Returns only for GameOver, QuitRequest and NewGameRequest when the player
 // did not quit; otherwise throws ProgramEnd.
-void EndScreen(EndCode code);
-// The failure number the error screen (code 200) shows; set by the run-time
-// error trap just before it calls EndScreen. Lives outside GameState so that
-// a reset cannot lose it.
-extern int16_t RunTimeErrorNumber;
+// failureNumber is the number the error screen (code 200) shows.
+void EndScreen(EndCode code, int16_t failureNumber = 0);

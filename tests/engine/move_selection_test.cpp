@@ -138,7 +138,7 @@ TEST_F(MoveSelectionTest, IterationStillRunningAtTwiceTheAllowanceEndsAsTheSearc
     EXPECT_GT(seconds, 30.0) << "the allowance was used";
     EXPECT_LE(seconds, SafetyNetSeconds(30.0f) + 0.5);
     EXPECT_EQ(G.InterruptFlag, 0) << "recorded as the search's move, not as forced";
-    EXPECT_EQ(DeadlineReached, 1);
+    EXPECT_EQ(TheSearchControl.DeadlineReached, 1);
     EXPECT_GT(G.MoveScore, -16000);
 }
 
@@ -156,7 +156,7 @@ TEST_F(MoveSelectionTest, SpaceDuringTheFirstIterationStillGivesALegalMove) {
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 2.5}});
     // The search asks the backend every KeyPollInterval polls; here the
     // first poll is one of them.
-    KeyPollCount = KeyPollInterval - 1;
+    TheServices.KeyPollCount = KeyPollInterval - 1;
     const uint64_t before = SearchNodeCalls;
     const Move m = Choose();
     EXPECT_EQ(G.InterruptFlag, 1);
