@@ -4,6 +4,7 @@
 // promotions.
 #include "rules/check_from_move.h"
 #include "rules/rules_fixture.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         SingleMove{"CastlingRookChecks", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
         SingleMove{"LongCastlingRookChecks", "3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},
         SingleMove{"CastlingQuiet", "k7/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},
-        SingleMove{"KingDiscovers", "4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2d3", true}));
+        SingleMove{"KingDiscovers", "4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2d3", true}),
+    CaseName());
 
 // Every move of the tree below the position, compared; returns how many
 // moves checked, so that a tree without checks does not pass unseen.

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "rules/rules_fixture.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST(ApplyMove, MoversOwnOldMarkIsTakenOff) {
 }
 
 struct CastleCase {
+    const char* Name;
     int16_t PlayerIsBlack;
     int Side;
     int16_t KingTo;
@@ -104,10 +106,15 @@ TEST_P(ApplyCastling, RookComesOverTheKing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrientations, ApplyCastling,
-                         testing::Values(CastleCase{0, 1, 7, 8, 6}, CastleCase{0, 1, 3, 1, 4},
-                                         CastleCase{0, -1, 7, 8, 6}, CastleCase{0, -1, 3, 1, 4},
-                                         CastleCase{1, 1, 6, 8, 5}, CastleCase{1, 1, 2, 1, 3},
-                                         CastleCase{1, -1, 6, 8, 5}, CastleCase{1, -1, 2, 1, 3}));
+                         testing::Values(CastleCase{"PlayerWhitePlayerShort", 0, 1, 7, 8, 6},
+                                         CastleCase{"PlayerWhitePlayerLong", 0, 1, 3, 1, 4},
+                                         CastleCase{"PlayerWhiteComputerShort", 0, -1, 7, 8, 6},
+                                         CastleCase{"PlayerWhiteComputerLong", 0, -1, 3, 1, 4},
+                                         CastleCase{"PlayerBlackPlayerLong", 1, 1, 6, 8, 5},
+                                         CastleCase{"PlayerBlackPlayerShort", 1, 1, 2, 1, 3},
+                                         CastleCase{"PlayerBlackComputerLong", 1, -1, 6, 8, 5},
+                                         CastleCase{"PlayerBlackComputerShort", 1, -1, 2, 1, 3}),
+                         CaseName());
 
 TEST(ApplyMove, RookCornersAndKingMovesClearRights) {
     // The position is symmetric, so the board holds the same codes in both

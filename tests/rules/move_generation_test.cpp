@@ -1,6 +1,7 @@
 // The legal move lists: their order, the capture exchange, the special
 // moves, and the move stack's end.
 #include "rules/rules_fixture.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "4k3/8/8/8/8/3n4/8/R3K2R w KQ - 0 1",
                  {"e1e2", "e1d2", "e1d1", "e1f1"},
                  {"a1a2", "h1h2", "e1f2", "e1g1", "e1c1"}}),
-    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(MoveGeneration, CheckmateAndStalemateAddNothing) {
     const char* const noMoves[] = {

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         PerftCase{"UnderpromoteToGiveCheck", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 35337},
         PerftCase{"SelfStalemate", "K1k5/8/P7/8/8/8/8/8 w - - 0 1", 6, 1924},
         PerftCase{"StalemateAndCheckmate", "8/k1P5/8/1K6/8/8/8/8 w - - 0 1", 7, 188160}),
-    [](const testing::TestParamInfo<PerftCase>& info) {
-        return std::string(info.param.Name) + "Depth" + std::to_string(info.param.Depth);
+    [](const testing::TestParamInfo<PerftCase>& param) {
+        return std::string(param.param.Name) + "Depth" + std::to_string(param.param.Depth);
     });
 
 // The deep counts take seconds each.

@@ -1,6 +1,7 @@
 // The game's PGN files read by two readers we did not write: Debian's
 // pgn-extract, which must not say a word, and chess.js (from npm, installed
-// from tests/pgn_readers on first use), which plays every game through.
+// from tests/pgn_readers into the build directory on first use), which plays
+// every game through.
 #pragma once
 
 #include <stdio.h>
@@ -47,7 +48,8 @@ inline std::string CommandOutput(const std::string& command, bool& succeeded) {
 inline std::string ReadWithOtherReaders(const std::vector<std::string>& paths,
                                         std::vector<std::vector<ReadGame>>& games) {
     games.assign(paths.size(), {});
-    std::string command = "bash '" MORVELIN_SOURCE_DIR "/tests/pgn_readers/check.sh'";
+    std::string command =
+        "bash '" MORVELIN_SOURCE_DIR "/tests/pgn_readers/check.sh' '" MORVELIN_PGN_READERS_DIR "'";
     std::vector<std::string> absolute;
     for (const std::string& path : paths) {
         absolute.push_back(std::filesystem::absolute(path).string());
