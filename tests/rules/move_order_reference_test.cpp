@@ -2,7 +2,8 @@
 // documented algorithm (every candidate placed on the board and given the
 // full check test, castling through CanCastle), list for list and in order,
 // over random games from positions full of pins, checks, en-passant marks,
-// castlings and promotions, with the player on either colour.
+// castlings and promotions, with the player on either colour; and the count
+// of the same moves made without listing them.
 #include <random>
 
 #include "rules/rules_fixture.h"
@@ -161,6 +162,11 @@ TEST(MoveOrderReference, GeneratorsListWhatThePlainAlgorithmLists) {
                     const std::vector<std::string> generated = MovesOfSideToMove();
                     ASSERT_EQ(generated, plain) << fen << ", player black " << playerIsBlack
                                                 << ", game " << game << ", ply " << ply;
+                    // Perft's last ply counts the moves without listing them.
+                    ASSERT_EQ(CountSideToMoveMoves(), static_cast<int>(plain.size()))
+                        << fen << ", player black " << playerIsBlack << ", game " << game
+                        << ", ply " << ply;
+                    ASSERT_EQ(CopyCells(), before);
                     ++positions;
                     if (generated.empty()) break;
                     const Move move = G.MoveStack[1 + random() % generated.size()];
