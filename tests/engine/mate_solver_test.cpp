@@ -3,6 +3,7 @@
 // stalemate, the widening and the limits.
 #include <gtest/gtest.h>
 
+#include "display/screen.h"
 #include "engine_fixture.h"
 #include "support/positions.h"
 

@@ -2,6 +2,7 @@
 // the mate-solver-mode bookkeeping, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include "display/screen.h"
 #include "engine/trial_move.h"
 #include "engine_fixture.h"
 #include "platform/platform.h"

@@ -14,6 +14,7 @@
 #include "files/files.h"
 #include "platform/headless.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 #include "support/new_game_position.h"
 #include "support/scratch_directory.h"
