@@ -13,6 +13,13 @@ echo "== clang-format"
 find apps src tests tools \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
+echo "== shellcheck"
+# Every shell script in git: those with a shell's first line, and the
+# libraries the scripts source, which name their shell for shellcheck.
+mapfile -t shell_scripts < <(git ls-files -z scripts tests .ci |
+  xargs -0 grep -slIE '^(#!/usr/bin/env bash|#!/bin/(ba)?sh|# shellcheck shell=)')
+shellcheck -x "${shell_scripts[@]}"
+
 # The builds are the presets of CMakePresets.json. Tests run on the plain
 # release build, also after scripts/play.sh has used build/.
 cmake --preset release >/dev/null
@@ -53,7 +60,7 @@ if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
     corpus="build-fuzz/corpus-$name"
     mkdir -p "$corpus"
     seeds="tests/fuzz/seeds/${name#fuzz_}"
-    [[ -d $seeds ]] && cp -nL "$seeds"/* "$corpus"/ 2>/dev/null || true
+    if [[ -d $seeds ]]; then cp -nL "$seeds"/* "$corpus"/ 2>/dev/null || true; fi
     (cd build-fuzz && "./$name" -max_total_time=60 -timeout=10 -artifact_prefix="$PWD/artifacts/$name-" "corpus-$name" >"$name.log" 2>&1) &
     pids+=($!)
     names+=("$name")
