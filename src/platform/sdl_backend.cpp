@@ -366,7 +366,8 @@ uint64_t PlatformMilliseconds() {
 double PlatformSecondsSinceMidnight() {
     long nanoseconds = 0;
     const std::tm local = LocalNow(nanoseconds);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + nanoseconds * 1e-9;
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+           static_cast<double>(nanoseconds) * 1e-9;
 }
 
 void PlatformLocalDate(int& month, int& day, int& year) {
