@@ -35,6 +35,16 @@ cmake --build build -j"$jobs" >/dev/null
 ctest --test-dir build -N >build/test-names-second.txt
 diff build/test-names-first.txt build/test-names-second.txt
 
+echo "== clang-tidy"
+# The checks of .clang-tidy over every source of the release build, side by
+# side. The compile commands are GCC's: without the extra argument clang
+# would read -Wconversion with the sign conversions that GCC leaves out.
+if ! run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-sign-conversion \
+  >build/clang-tidy.log 2>&1; then
+  grep -E -A4 '(warning|error):' build/clang-tidy.log
+  exit 1
+fi
+
 # The sanitizer build also checks the search's check from the move against the full test.
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs"

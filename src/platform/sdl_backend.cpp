@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -381,7 +382,7 @@ void PlatformLocalDate(int& month, int& day, int& year) {
 void PlatformTone(int frequencyHz, double seconds) {
     if (Audio == 0 || frequencyHz <= 0 || !(seconds > 0)) return;
     if (seconds > 10) seconds = 10;
-    const int samples = static_cast<int>(seconds * AudioRate + 0.5);
+    const int samples = static_cast<int>(std::lround(seconds * AudioRate));
     if (samples <= 0) return;
     std::vector<int16_t> wave(static_cast<size_t>(samples));
     // Half a period in samples, as a ratio so that the pitch does not drift.

@@ -413,6 +413,7 @@ TEST(RepetitionFilter, RemovesExactlyTheRepeatingMovesAndRestoresEverything) {
         std::vector<std::string> all = kept;
         all.insert(all.end(), removed.begin(), removed.end());
         std::vector<std::string> original;
+        original.reserve(moves.size());
         for (const Move& m : moves)
             original.push_back(MoveName(m));
         EXPECT_EQ(Sorted(all), Sorted(original));
