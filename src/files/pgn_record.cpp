@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "display/screen.h"
 #include "files/files.h"
 #include "files/pgn.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "files/files.h"
 #include "platform/keys.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "setup/setup.h"
 
 namespace {

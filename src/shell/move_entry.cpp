@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "rules/board.h"
 #include "rules/board_index.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // leave: lastgame.pgn and games.pgn must be read by pgn-extract without a
 // word and played by chess.js to the game's final position and result.
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -230,7 +229,6 @@ TEST_F(PgnGameTest, SetupEditorInMateSolverModeMatesAtOnce) {
 // the PGN "{forced}". The player's half minute gives the computer time to
 // think well past the Space.
 TEST_F(PgnGameTest, MovePlayedOnSpaceIsMarkedForced) {
-    constexpr double Idle = std::numeric_limits<double>::infinity();
     HeadlessScriptKeys(std::vector<ScriptedKey>{{"t", Idle},
                                                 {Down, 30},
                                                 {Enter, Idle},

@@ -5,6 +5,7 @@
 
 #include "rules/rules_fixture.h"
 #include "support/case_name.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -191,9 +192,9 @@ FullState CopyFullState() {
 TEST(MakeMove, TakingBackRestoresEveryVariableAlongRandomGames) {
     const char* const fens[] = {
         StartFen,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        Kiwipete,
+        Position4,
+        Position3,
     };
     std::mt19937 random(12345);
     for (const char* fen : fens) {

@@ -2,6 +2,7 @@
 // moves, and the move stack's end.
 #include "rules/rules_fixture.h"
 #include "support/case_name.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ TEST(MoveStackEnd, FullStackMeansNoFurtherMoves) {
 TEST(MoveStackEnd, CapturesNearTheEndStayInside) {
     // Captures are exchanged toward the front; near the end of the stack
     // only what fits is written, and never at or past the end.
-    LoadFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0);
+    LoadFen(Kiwipete, 0);
     int16_t next = MoveStackSize - 5;
     GeneratePlayerMoves(next);
     EXPECT_EQ(next, MoveStackSize);
