@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 
 int main(int argc, char** argv) {

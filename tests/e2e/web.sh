@@ -9,15 +9,16 @@
 #
 #   bash tests/e2e/web.sh build/morvelin
 #
-# The argument is the window build's game; its title-frame tool sits beside
-# it.
+# The argument is the window build's game; its title-frame tool and the
+# PGN readers' directory sit beside it.
 set -euo pipefail
 if [[ $# -lt 1 || ! -x $1 ]]; then
     echo "usage: bash $0 path/to/morvelin" >&2
     exit 2
 fi
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-title_tool=$(dirname "$(realpath "$1")")/morvelin-title-frame
+build=$(dirname "$(realpath "$1")")
+title_tool=$build/morvelin-title-frame
 [[ -x $title_tool ]] || { echo "[web] no $title_tool" >&2; exit 1; }
 work=$(mktemp -d /tmp/morvelin-e2e-web.XXXXXX)
 server_pid=
@@ -62,5 +63,5 @@ done
 [[ -n $port ]] || { echo "[web] the web server did not start: $(cat "$work/server.log")" >&2; exit 1; }
 
 node "$driver/drive.mjs" "http://127.0.0.1:$port/" "$work/title.png" "$work"
-bash "$repo/tests/pgn_readers/check.sh" "$work/downloads/games.pgn"
+bash "$repo/tests/pgn_readers/check.sh" "$build/pgn_readers" "$work/downloads/games.pgn"
 echo "[web] passed"

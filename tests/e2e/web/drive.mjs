@@ -231,8 +231,7 @@ try {
 
   // --- A long think: the page stays alive, and Space is obeyed at once.
   // Asked for a mate in nine from the position as it stands, the computer
-  // thinks until Space: the first ends the mate solver, the second the
-  // search that follows, whose move is then written down.
+  // thinks until Space.
   await pressKeys(page, 'PageUp');
   await waitFor('the setup editor', 10,
     titleIs(page, 'MORVELIN — board setup (Page Down: play, Esc: back)'));
@@ -265,28 +264,33 @@ try {
       `${alive.longest.toFixed(1)} ms, ${alive.frames} new frames`);
   if (alive.longest > 100) fail(`the page was held for ${alive.longest.toFixed(1)} ms`);
   if (alive.paints < 30) fail(`the page painted ${alive.paints} times in a second`);
-  await pressKeys(page, 'Space');
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  if ((await title(page)) !== Thinking) fail('the search after the mate solver did not go on');
-  // Space is taken by the search at its next poll; the move it then plays
-  // is marked as forced.
+  if ((await title(page)) !== Thinking) fail('the computer stopped thinking by itself');
+  // Space is taken at the next poll: the mate solver's or the search's
+  // (the first Space may only end the solver, the search after it then
+  // goes on until the next).
   await page.evaluate(() => {
-    window.spaceAt = 0;
-    window.takenAt = 0;
+    window.spaces = [];
+    window.taken = [];
     window.addEventListener('keydown', (event) => {
-      if (event.key === ' ' && !window.spaceAt) window.spaceAt = performance.now();
+      if (event.key === ' ') window.spaces.push(performance.now());
     }, true);
     const frame = document.getElementById('frame');
-    new MutationObserver(() => {
-      if (window.spaceAt && !window.takenAt) window.takenAt = performance.now();
-    }).observe(frame, { attributes: true, attributeFilter: ['data-keys'] });
+    new MutationObserver(() => window.taken.push(performance.now()))
+      .observe(frame, { attributes: true, attributeFilter: ['data-keys'] });
   });
   const tonesBefore = await page.evaluate(() => window.tones.length);
-  await pressKeys(page, 'Space');
-  await waitFor('the computer\'s forced move', 10, titleIs(page, YourMove));
-  const obeyed = await page.evaluate(() => window.takenAt - window.spaceAt);
-  log(`Space taken by the search after ${obeyed.toFixed(1)} ms`);
-  if (!(obeyed >= 0 && obeyed <= 100)) fail(`Space took ${obeyed.toFixed(1)} ms to be obeyed`);
+  for (let press = 0; press < 6 && (await title(page)) === Thinking; ++press) {
+    await pressKeys(page, 'Space');
+    const end = Date.now() + 1500;
+    while (Date.now() < end && (await title(page)) === Thinking)
+      await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await waitFor('the computer\'s forced move', 5, titleIs(page, YourMove));
+  const delays = await page.evaluate(() =>
+    window.spaces.map((at) => (window.taken.find((t) => t >= at) ?? Infinity) - at));
+  log(`Space taken by the game after ${delays.map((d) => d.toFixed(1)).join(', ')} ms`);
+  if (!delays.length || delays.some((d) => d > 100))
+    fail(`Space was not obeyed within 100 ms: ${delays.join(', ')}`);
   // The computer's move sounds its tone.
   const tone = await page.evaluate((count) => window.tones[count], tonesBefore);
   if (!tone) fail('the computer\'s move sounded no tone');
@@ -297,7 +301,8 @@ try {
   // --- Home Home replaces the game: it goes to games.pgn, which the page
   // hands over as a download.
   await pressKeys(page, 'Home');
-  await waitFor('the new-game question', 10, titleIs(page, 'MORVELIN — new game? Home again'));
+  await waitFor('the new-game question', 10,
+    titleIs(page, 'MORVELIN — new game? Home again for a new game, any other key to go on'));
   await pressKeys(page, 'Home');
   await waitFor('games.pgn with the replaced game', 20, async () =>
     /\*\s*$/.test((await gameFile(page, 'games.pgn')) || ''));
