@@ -56,6 +56,7 @@ void DissolveSquare(int16_t col, int16_t row);
 enum class Waiting : int16_t {
     TitleScreen,
     PlayerToMove, // "your move", "check", with or without a piece chosen
+    PlayingMove,  // the player's move entered and being shown on the board
     ComputerThinking,
     QuitQuestion,
     NewGameQuestion,
@@ -73,3 +74,6 @@ enum class Waiting : int16_t {
 std::string WaitingTitle(Waiting state);
 // Sets the title when it differs from the one shown.
 void ShowWaitingFor(Waiting state);
+// The board setup's title after Page Down was refused: why, in the words of
+// the check that refused the position.
+void ShowSetupRefused(const std::string& reason);

@@ -43,6 +43,7 @@ struct HeadlessState {
     int64_t Slept = 0; // virtual nanoseconds spent in PlatformSleep
     int64_t InputQuestions = 0;
     std::vector<std::string> Titles;
+    std::vector<double> TitleSeconds; // the monotonic clock when each was set
 };
 
 HeadlessState State;
@@ -177,7 +178,9 @@ bool PlatformOpen(const char*) {
 void PlatformClose() {}
 
 void PlatformSetTitle(const std::string& title) {
-    if (State.Titles.empty() || State.Titles.back() != title) State.Titles.push_back(title);
+    if (!State.Titles.empty() && State.Titles.back() == title) return;
+    State.Titles.push_back(title);
+    State.TitleSeconds.push_back(static_cast<double>(State.Monotonic) / NanosPerSecond);
 }
 
 void PlatformPump() {
@@ -351,6 +354,10 @@ const std::vector<std::string>& HeadlessTitles() {
     return State.Titles;
 }
 
+const std::vector<double>& HeadlessTitleSeconds() {
+    return State.TitleSeconds;
+}
+
 bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width, int height,
                       const uint8_t (*palette)[3]) {
     if (pixels == nullptr || palette == nullptr || width <= 0 || height <= 0) return false;
@@ -378,4 +385,8 @@ bool HeadlessReadPng(const std::string& path, std::vector<uint8_t>& pixels, int&
 void HeadlessReset() {
     State = HeadlessState{};
     HeadlessSetClock(10 * 3600, 1, 2, 2026);
+}
+
+int PlatformKeepFile(const std::string&) {
+    return 0;
 }
