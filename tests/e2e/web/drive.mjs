@@ -194,6 +194,16 @@ try {
   if (wrong > blocks / 100) fail(`${wrong} of ${blocks} frame pixels are not crisp in the picture`);
   log(`the picture is ${shown.width}x${shown.height}, ${wrong} of ${blocks} block centres blurred`);
 
+  // A second tab finds the game open in the first and leaves it alone.
+  const second = await openPage();
+  await second.goto(url, { waitUntil: 'load' });
+  await waitFor('the line about the other tab', 30, async () =>
+    /already open in another tab/.test(await notice(second)));
+  if ((await frames(second)) !== 0) fail('the second tab started a game');
+  await second.close();
+  log('a second tab is told that the game is open in the first');
+  await page.bringToFront();
+
   // F11 switches to full screen and back, and the game never sees it: the
   // title screen still waits for its key.
   await page.focus('#screen');
