@@ -82,8 +82,10 @@ void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 
 // Entries into ComputerNode and PlayerNode since the program started. Not
-// part of the game; the benchmark prints it as the search's fingerprint.
-extern uint64_t SearchNodeCalls;
+// part of the game; the benchmark prints it as the search's fingerprint. Each
+// thread counts its own; a search on several threads adds the nodes of the
+// results it keeps to the count of the thread that called it.
+extern thread_local constinit uint64_t SearchNodeCalls;
 
 // Iterative deepening over the computer's legal moves (generated at entry 1)
 // with depths 0, 4, ... lastDepth, the same root as ChooseComputerMove but

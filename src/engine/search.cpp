@@ -23,7 +23,7 @@
 #include "rules/board.h"
 #include "rules/check_from_move.h"
 
-uint64_t SearchNodeCalls = 0;
+thread_local constinit uint64_t SearchNodeCalls = 0;
 
 namespace {
 
@@ -57,13 +57,14 @@ template <int Side> inline void GenerateOwnMoves(int16_t& nextFree) {
 // Steps 8.1 to 8.12 for every move of a node that searches; returns best.
 template <int Side>
 inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound) {
+    WorkingState& w = Working();
     const int16_t mobility = static_cast<int16_t>(end - first);
     int16_t kingCol = 0, kingRow = 0;
     FindOpponentKing<Side>(kingCol, kingRow);
     int16_t best = NoMoveScore;
     int16_t i = first;
     for (; i < end; ++i) {
-        const Move move = G.MoveStack[i];
+        const Move move = w.MoveStack[i];
         const int16_t target = Cell(move.ToCol, move.ToRow);
         int m = CaptureTerm<Side>(target);
         int16_t childDepth = static_cast<int16_t>(depth - 4);
@@ -74,7 +75,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         }
         TrialUndo undo;
         m += MakeTrialMove<Side, true>(move, undo, mobility);
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        w.SideToMove = static_cast<int16_t>(-w.SideToMove);
         const int x = m - best;
         const int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
         const bool check = check_from_move::ChecksAfterMove<Side>(
@@ -90,17 +91,17 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         } else {
             childScore = SearchNode<-Side>(childDepth, end, childBound, check);
         }
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        w.SideToMove = static_cast<int16_t>(-w.SideToMove);
         const int16_t v = Nearest(static_cast<float>(m) - 0.97f * static_cast<float>(childScore));
         if (v > best) best = v;
         UndoTrialMove<Side>(undo);
         PollInterruptKey();
-        if (G.InterruptFlag == 1 || best > ForcedWinScore || bound < best) break;
+        if (w.InterruptFlag == 1 || best > ForcedWinScore || bound < best) break;
     }
     // The moves examined, plus one when the list ran to its end: a loop left
     // at entry i has examined i - first + 1 moves, a finished one stops at
     // i = end.
-    if (depth < 5) G.PositionCount += i - first + 1;
+    if (depth < 5) w.PositionCount += i - first + 1;
     return best;
 }
 
