@@ -39,21 +39,45 @@ void ShowRootProgressIfDue(int16_t depth, int16_t remaining, int16_t candidates,
     ShowRootProgress(remaining, candidates);
 }
 
-RootTrial TryRootCandidate(int16_t f, int16_t n, int16_t depth, int16_t best) {
+namespace {
+
+// Makes candidate f, lets search fill in the bound and the reply, undoes it.
+template <typename Search> RootTrial OnRootCandidate(int16_t f, int16_t n, Search search) {
     WorkingState& w = Working();
     const Move move = w.MoveStack[f];
     int m = CaptureTerm<ComputerSide>(Cell(move.ToCol, move.ToRow));
     TrialUndo undo;
     m += MakeTrialMove<ComputerSide, true>(move, undo, n);
     w.SideToMove = static_cast<int16_t>(-w.SideToMove);
-    w.PositionCount += 1;
-    RootTrial trial{static_cast<int16_t>(m), RootBound(m, best), 0};
-    int16_t childDepth = depth;
-    int16_t childFirst = static_cast<int16_t>(n + 1);
-    PlayerNode(trial.Reply, childDepth, childFirst, trial.Bound);
+    RootTrial trial{static_cast<int16_t>(m), 0, 0};
+    search(trial);
     w.SideToMove = static_cast<int16_t>(-w.SideToMove);
     UndoTrialMove<ComputerSide>(undo);
     return trial;
+}
+
+} // namespace
+
+RootTrial TryRootCandidate(int16_t f, int16_t n, int16_t depth, int16_t best) {
+    return OnRootCandidate(f, n, [&](RootTrial& trial) {
+        Working().PositionCount += 1;
+        trial.Bound = RootBound(trial.Gain, best);
+        int16_t childDepth = depth;
+        int16_t childFirst = static_cast<int16_t>(n + 1);
+        PlayerNode(trial.Reply, childDepth, childFirst, trial.Bound);
+    });
+}
+
+RootTrial TraceRootCandidate(int16_t f, int16_t n, int16_t depth, ReplyTrace& trace) {
+    return OnRootCandidate(f, n, [&](RootTrial& trial) {
+        Working().PositionCount += 1;
+        trial.Bound = trace.Bound.load();
+        trial.Reply = TracedPlayerNode(depth, static_cast<int16_t>(n + 1), trace);
+    });
+}
+
+int16_t RootGain(int16_t f, int16_t n) {
+    return OnRootCandidate(f, n, [](RootTrial&) {}).Gain;
 }
 
 // Unlike the levels below, the root does not discount the reply by 0.97.
@@ -63,20 +87,19 @@ int16_t RootValue(const RootTrial& trial) {
 
 namespace {
 
-// Candidates 1 .. last of the n in order on this thread, from the best so
-// far; false when the iteration ended (a forced win or an interruption).
-bool SearchCandidatesInOrder(int16_t n, int16_t last, int16_t depth, int16_t& bestIndex,
-                             int16_t& bestScore, float& lastProgress) {
-    for (int16_t f = 1; f <= last; ++f) {
+// The candidates in order on this thread, until a forced win or an
+// interruption.
+void SearchCandidatesInOrder(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bestScore,
+                             float& lastProgress) {
+    for (int16_t f = 1; f <= n; ++f) {
         ShowRootProgressIfDue(depth, static_cast<int16_t>(n - f + 1), n, lastProgress);
         const int16_t v = RootValue(TryRootCandidate(f, n, depth, bestScore));
         if (v > bestScore) {
             bestScore = v;
             bestIndex = f;
         }
-        if (bestScore > ForcedWinScore || G.InterruptFlag == 1) return false;
+        if (bestScore > ForcedWinScore || G.InterruptFlag == 1) return;
     }
-    return true;
 }
 
 // One iteration over the candidates 1 .. n at depth D. Leaves bestScore and
@@ -86,10 +109,10 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
                       float& lastProgress) {
     DrawLevelBar(static_cast<int16_t>(depth / 4 + 1)); // the plies this iteration looks ahead
     bestScore = NoMoveScore;
-    const bool split = SearchThreadCount() > 1 && n > 1;
-    if (SearchCandidatesInOrder(n, split ? 1 : n, depth, bestIndex, bestScore, lastProgress) &&
-        split)
+    if (SearchThreadCount() > 1 && n > 1)
         SplitRootIteration(n, depth, bestIndex, bestScore, lastProgress);
+    else
+        SearchCandidatesInOrder(n, depth, bestIndex, bestScore, lastProgress);
     if (bestScore > ForcedWinScore && InSolveMode()) {
         ++G.SolveCounter;
         if (G.MateMoveLimit > 0) --G.MateMoveLimit;

@@ -1,15 +1,20 @@
 // The root candidates of one iteration searched side by side on several
 // threads, with the one-core search's result.
 //
-// Below the root a reply's value depends on the bound it was given (a node
-// that stops early returns a value past its bound, and the parent scales it
-// by 0.97 before comparing it), so a candidate's result is the one-core
-// result only when it was searched with the one-core bound: the one made
-// from the best value of all earlier candidates. Each candidate is searched
-// with the bound the best known when it starts gives; the results are then
-// walked in the candidates' order, and one whose bound turns out other than
-// the one-core bound is searched again with that bound. The best changes
-// only a few times an iteration, so most results are kept.
+// The one-core root searches candidate k with a bound made from the best
+// value of candidates 1 .. k-1. Below the root a value depends on the bound
+// (a node that stops early returns a value past its bound, and its parent
+// scales it by 0.97), so a result is the one-core result only when it comes
+// from the one-core bound. The reply node at the top of a candidate's search
+// searches each of its moves with bounds of its own making; the root's bound
+// only decides after which move it stops (the first whose best passes the
+// bound). So each candidate is searched with the bound the best known when
+// it starts gives, lowered as the best rises, and its reply node notes its
+// best and its counts after every move (ReplyTrace). The best only rises, so
+// that bound is never tighter than the one-core bound, and walking the
+// results in the candidates' order gives each candidate's one-core value and
+// counts from its trace, and the next one's bound. A candidate whose trace
+// does not reach that far (a stopped search) is searched again.
 //
 // The game's thread takes part like any helper and is the only one that
 // reads the keys and the clock; the helpers stop when it says so. Each
@@ -17,10 +22,11 @@
 // evaluation tables in G are only read.
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,12 +42,12 @@ enum class TaskState : uint8_t { Waiting, Running, Done };
 
 struct Candidate {
     TaskState State = TaskState::Waiting;
-    bool Cut = false;      // its search was stopped: no result
-    int16_t BestUsed = 0;  // the best its bound was made from
-    RootTrial Trial{};     // its result
-    double Positions = 0;  // its share of PositionCount, the root move included
-    uint64_t NodeCalls = 0;
-    std::atomic<bool> Abandoned{false}; // its result will not be kept
+    int16_t Gain = 0;
+    RootTrial Trial{};
+    ReplyTrace Trace;
+    // The whole search's counts, the root move included, and the start's.
+    uint64_t NodeCalls = 0, CallsBefore = 0;
+    double Positions = 0, PositionsBefore = 0;
 };
 
 // One iteration's split, shared by the threads under Lock.
@@ -76,53 +82,72 @@ Split& TheSplit() {
     return split;
 }
 
-// The candidate a thread searches in a split, for its key poll; none outside.
-thread_local constinit Candidate* OwnTask = nullptr;
 thread_local constinit bool IsHelper = false;
+// The game's thread is searching a candidate of a split.
+thread_local constinit bool InSplitTask = false;
+
+// The one-core result of a candidate from its trace, given the one-core
+// bound; none when the trace stops short of it.
+struct KeptResult {
+    int16_t Reply;
+    uint64_t NodeCalls;
+    double Positions;
+};
+std::optional<KeptResult> OneCoreResult(const Candidate& c, int16_t bound, int16_t depth) {
+    const ReplyTrace& t = c.Trace;
+    if (!t.Looped) return KeptResult{c.Trial.Reply, c.NodeCalls, c.Positions};
+    // A node near the horizon counts the moves it examined, plus one when
+    // it ran to the end of its list.
+    auto at = [&](int k, int examined) {
+        return KeptResult{t.Best[k], t.NodeCalls[k] - c.CallsBefore,
+                          t.Positions[k] - c.PositionsBefore + (depth < 5 ? examined : 0)};
+    };
+    for (int k = 0; k < t.Count; ++k)
+        if (t.Best[k] > ForcedWinScore || bound < t.Best[k]) return at(k, k + 1);
+    if (t.Count == t.Moves) return at(t.Count - 1, t.Count + 1);
+    return std::nullopt;
+}
 
 // The next search to run, under the lock: the first candidate without its
-// one-core result when that result can now be had (its bound is known), a
-// candidate no one has started, or one whose speculative bound is already
-// stale. 0 when there is none.
+// one-core result when it waits to be searched again, else a candidate no
+// one has started. 0 when there is none.
 int16_t PickTask(Split& s) {
     if (s.Over || s.Stop.load()) return 0;
     const int16_t frontier = static_cast<int16_t>(s.Walked + 1);
-    if (frontier <= s.Candidates && s.Tasks[frontier].State == TaskState::Waiting)
-        return frontier;
+    if (frontier < s.NextStart && s.Tasks[frontier].State == TaskState::Waiting) return frontier;
     if (s.NextStart <= s.Candidates) return s.NextStart++;
-    for (int16_t f = static_cast<int16_t>(frontier + 1); f < s.NextStart; ++f) {
-        const Candidate& c = s.Tasks[f];
-        if (c.State == TaskState::Waiting ||
-            (c.State == TaskState::Done && c.BestUsed != s.Best && !c.Cut))
-            return f;
-    }
     return 0;
 }
 
-// Takes the finished results in the candidates' order while they are the
-// one-core results, under the lock. A result searched with another bound is
-// sent back to be searched again.
+// Takes the finished results in the candidates' order, under the lock.
 void Walk(Split& s) {
     while (!s.Over && s.Walked < s.Candidates) {
         const int16_t f = static_cast<int16_t>(s.Walked + 1);
         Candidate& c = s.Tasks[f];
-        if (c.State != TaskState::Done || c.Cut) return;
-        if (c.Trial.Bound != RootBound(c.Trial.Gain, s.Best)) {
+        if (c.State != TaskState::Done) return;
+        const int16_t bound = RootBound(c.Gain, s.Best);
+        const std::optional<KeptResult> kept =
+            bound <= c.Trial.Bound ? OneCoreResult(c, bound, s.Depth) : std::nullopt;
+        if (!kept) {
             c.State = TaskState::Waiting;
             s.Counts.ThrownAwayNodeCalls += c.NodeCalls;
-            ++s.Counts.SearchedAgain;
+            if (!s.Stop) ++s.Counts.SearchedAgain;
             return;
         }
-        const int16_t v = RootValue(c.Trial);
-        s.KeptPositions += c.Positions;
-        s.KeptNodeCalls += c.NodeCalls;
+        const int16_t v = RootValue(RootTrial{c.Gain, bound, kept->Reply});
+        s.KeptPositions += kept->Positions;
+        s.KeptNodeCalls += kept->NodeCalls;
+        s.Counts.ThrownAwayNodeCalls += c.NodeCalls - kept->NodeCalls;
         s.Walked = f;
         if (v > s.Best) {
             s.Best = v;
             s.BestIndex = f;
-            // The searches under way were given bounds from the old best.
-            for (int16_t k = static_cast<int16_t>(f + 1); k < s.NextStart; ++k)
-                if (s.Tasks[k].State == TaskState::Running) s.Tasks[k].Abandoned = true;
+            // The searches under way may stop sooner.
+            for (int16_t k = static_cast<int16_t>(f + 1); k < s.NextStart; ++k) {
+                Candidate& later = s.Tasks[k];
+                if (later.State == TaskState::Running)
+                    later.Trace.Bound.store(RootBound(later.Gain, s.Best), std::memory_order_relaxed);
+            }
         }
         if (s.Best > ForcedWinScore) {
             s.Over = true;
@@ -136,48 +161,30 @@ void Walk(Split& s) {
 // taking the lock again on return.
 void RunTask(Split& s, std::unique_lock<std::mutex>& lock, int16_t f) {
     Candidate& c = s.Tasks[f];
-    if (c.State == TaskState::Done) {
-        s.Counts.ThrownAwayNodeCalls += c.NodeCalls;
-        ++s.Counts.SearchedAgain;
-    }
     ++s.Counts.Searches;
     c.State = TaskState::Running;
-    c.Abandoned = false;
-    c.BestUsed = s.Best;
-    const int16_t best = s.Best;
+    c.Trace.Bound.store(RootBound(c.Gain, s.Best), std::memory_order_relaxed);
     ++s.Running;
     lock.unlock();
 
     WorkingState& w = Working();
     const int16_t interruptBefore = w.InterruptFlag;
-    const double positionsBefore = w.PositionCount;
-    const uint64_t callsBefore = SearchNodeCalls;
-    OwnTask = &c;
-    const RootTrial trial = TryRootCandidate(f, s.Candidates, s.Depth, best);
-    OwnTask = nullptr;
-    const bool cut = w.InterruptFlag == 1;
+    c.PositionsBefore = w.PositionCount;
+    c.CallsBefore = SearchNodeCalls;
+    InSplitTask = true;
+    const RootTrial trial = TraceRootCandidate(f, s.Candidates, s.Depth, c.Trace);
+    InSplitTask = false;
     w.InterruptFlag = interruptBefore;
-    const double positions = w.PositionCount - positionsBefore;
-    const uint64_t calls = SearchNodeCalls - callsBefore;
-    w.PositionCount = positionsBefore;
-    SearchNodeCalls = callsBefore;
+    c.Positions = w.PositionCount - c.PositionsBefore;
+    c.NodeCalls = SearchNodeCalls - c.CallsBefore;
+    w.PositionCount = c.PositionsBefore;
+    SearchNodeCalls = c.CallsBefore;
 
     lock.lock();
     --s.Running;
     c.Trial = trial;
-    c.Positions = positions;
-    c.NodeCalls = calls;
-    if (cut && !s.Stop && c.Abandoned) {
-        // Given up for a stale bound: search it again later.
-        c.State = TaskState::Waiting;
-        s.Counts.ThrownAwayNodeCalls += calls;
-        ++s.Counts.SearchedAgain;
-    } else {
-        c.State = TaskState::Done;
-        c.Cut = cut;
-        if (cut) s.Counts.ThrownAwayNodeCalls += calls;
-        Walk(s);
-    }
+    c.State = TaskState::Done;
+    Walk(s);
     s.Changed.notify_all();
 }
 
@@ -271,15 +278,14 @@ void ResetSplitSearchCounts() {
 
 bool HelperInterruptCheck() {
     if (!IsHelper) return false;
-    if (TheSplit().Stop.load(std::memory_order_relaxed) ||
-        (OwnTask != nullptr && OwnTask->Abandoned.load(std::memory_order_relaxed)))
-        Working().InterruptFlag = 1;
+    if (TheSplit().Stop.load(std::memory_order_relaxed)) Working().InterruptFlag = 1;
     return true;
 }
 
 bool OwnSplitTaskAbandoned() {
-    return OwnTask != nullptr && (OwnTask->Abandoned.load(std::memory_order_relaxed) ||
-                                  TheSplit().Stop.load(std::memory_order_relaxed));
+    const Split& s = TheSplit();
+    return InSplitTask && s.Stop.load(std::memory_order_relaxed) &&
+           !s.UserStop.load(std::memory_order_relaxed);
 }
 
 void StopSplitHelpers() {
@@ -293,18 +299,16 @@ void SplitRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& b
     Split& s = TheSplit();
     std::unique_lock<std::mutex> lock(s.Lock);
     static_cast<Position&>(*s.Root) = G;
-    for (int16_t f = 1; f <= n; ++f)
-        s.Root->MoveStack[f] = G.MoveStack[f];
-    s.Candidates = n;
-    s.Depth = depth;
     for (int16_t f = 1; f <= n; ++f) {
+        s.Root->MoveStack[f] = G.MoveStack[f];
         Candidate& c = s.Tasks[f];
         c.State = TaskState::Waiting;
-        c.Cut = false;
-        c.Abandoned = false;
+        c.Gain = RootGain(f, n);
     }
-    s.NextStart = 2;
-    s.Walked = 1;
+    s.Candidates = n;
+    s.Depth = depth;
+    s.NextStart = 1;
+    s.Walked = 0;
     s.Best = bestScore;
     s.BestIndex = bestIndex;
     s.Over = false;
@@ -334,10 +338,16 @@ void SplitRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& b
 
     // Results past a forced win or an interruption are not used.
     for (int16_t f = static_cast<int16_t>(s.Walked + 1); f <= n; ++f)
-        if (s.Tasks[f].State == TaskState::Done && !s.Tasks[f].Cut)
+        if (s.Tasks[f].State == TaskState::Done)
             s.Counts.ThrownAwayNodeCalls += s.Tasks[f].NodeCalls;
     bestIndex = s.BestIndex;
     bestScore = s.Best;
+    if (s.Walked == 0) {
+        // Stopped before the first candidate finished: what it had found.
+        const Candidate& first = s.Tasks[1];
+        bestIndex = 1;
+        bestScore = static_cast<int16_t>(first.Gain - first.Trial.Reply);
+    }
     G.PositionCount += s.KeptPositions;
     SearchNodeCalls += s.KeptNodeCalls;
     ++s.Counts.Iterations;
