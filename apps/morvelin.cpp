@@ -1,6 +1,7 @@
 // The game in an SDL2 window.
 #include <cstdio>
 
+#include "engine/engine.h"
 #include "platform/platform.h"
 #include "shell/game_loop.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvelin: no display could be opened\n");
         return 1;
     }
+    SetSearchThreads(GameSearchThreads());
     const int code = RunProgram(argc, argv);
     PlatformClose();
     return code;

@@ -10,8 +10,8 @@
 // positions, one FEN a line (with --mate: "FEN;moves"), for scripts that run
 // another engine on the same set. With --threads N (default 1) the search
 // runs on N threads: the moves, scores and node counts are the same, and the
-// work the threads threw away is reported after them. The mate bench times the solver on published mate-in-two and
-// mate-in-three problems until it returns the first mating move.
+// work the threads threw away is reported after them. The mate bench times the solver on published
+// mate-in-two and mate-in-three problems until it returns the first mating move.
 #include <unistd.h>
 
 #include <chrono>
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
             listFens = true;
         else if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc)
             depth = static_cast<int16_t>(std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1)
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc &&
+                 std::atoi(argv[i + 1]) >= 1)
             threads = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr,

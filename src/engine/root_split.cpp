@@ -67,8 +67,8 @@ struct Split {
     int16_t NextStart = 0; // the next candidate no one has started
     int16_t Walked = 0;    // candidates 1 .. Walked have their one-core result
     int16_t Best = 0, BestIndex = 0;
-    bool Over = false; // walked to the end, or a forced win: nothing more to start
-    int Running = 0;   // searches under way
+    bool Over = false;                 // walked to the end, or a forced win: nothing more to start
+    int Running = 0;                   // searches under way
     std::atomic<bool> Stop{false};     // the helpers stop at their next poll
     std::atomic<bool> UserStop{false}; // the game's thread was interrupted
 
@@ -146,7 +146,8 @@ void Walk(Split& s) {
             for (int16_t k = static_cast<int16_t>(f + 1); k < s.NextStart; ++k) {
                 Candidate& later = s.Tasks[k];
                 if (later.State == TaskState::Running)
-                    later.Trace.Bound.store(RootBound(later.Gain, s.Best), std::memory_order_relaxed);
+                    later.Trace.Bound.store(RootBound(later.Gain, s.Best),
+                                            std::memory_order_relaxed);
             }
         }
         if (s.Best > ForcedWinScore) {
@@ -362,7 +363,8 @@ int GameSearchThreads() {
     if (const char* text = std::getenv("MORVELIN_THREADS")) {
         char* end = nullptr;
         const long asked = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && asked >= 1) return static_cast<int>(std::min(asked, 256L));
+        if (end != text && *end == '\0' && asked >= 1)
+            return static_cast<int>(std::min(asked, 256L));
     }
     return std::clamp(cores, 1, GameThreadLimit);
 }
