@@ -109,7 +109,7 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
                       float& lastProgress) {
     DrawLevelBar(static_cast<int16_t>(depth / 4 + 1)); // the plies this iteration looks ahead
     bestScore = NoMoveScore;
-    if (SearchThreadCount() > 1 && n > 1)
+    if (SearchThreadCount() > 1 && n > 1 && n <= TracedMoves)
         SplitRootIteration(n, depth, bestIndex, bestScore, lastProgress);
     else
         SearchCandidatesInOrder(n, depth, bestIndex, bestScore, lastProgress);

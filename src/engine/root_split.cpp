@@ -62,7 +62,7 @@ struct Split {
     std::unique_ptr<WorkingState> Root = std::make_unique<WorkingState>();
     int16_t Candidates = 0;
     int16_t Depth = 0;
-    std::vector<Candidate> Tasks = std::vector<Candidate>(MoveStackSize);
+    std::vector<Candidate> Tasks = std::vector<Candidate>(TracedMoves + 1);
 
     int16_t NextStart = 0; // the next candidate no one has started
     int16_t Walked = 0;    // candidates 1 .. Walked have their one-core result
