@@ -14,6 +14,7 @@
 #include "engine/trial_move.h"
 #include "files/files.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 

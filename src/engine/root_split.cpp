@@ -30,7 +30,6 @@
 #include <thread>
 #include <vector>
 
-#include "display/screen.h"
 #include "engine/engine.h"
 #include "engine/root_search.h"
 #include "engine/trial_move.h"

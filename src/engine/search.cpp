@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/screen.h"
 #include "engine/engine.h"
 #include "engine/root_search.h"
 #include "engine/trial_move.h"
 #include "rules/board.h"
 #include "rules/check_from_move.h"
+#include "services/services.h"
 
 thread_local constinit uint64_t SearchNodeCalls = 0;
 

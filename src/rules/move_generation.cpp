@@ -341,7 +341,9 @@ template <int Side> inline void FindKingOf(int16_t& col, int16_t& row) {
     }
 }
 
-template <int Side> void Generate(int16_t& nextFree) {
+// Count: only advance nextFree by the number of legal moves, writing none
+// (perft's last ply); the move stack's bound does not apply then.
+template <int Side, bool Count> void Generate(int16_t& nextFree) {
     int16_t* const cells = Cells();
     Move* const stack = Working().MoveStack;
     constexpr int16_t ownPawn = Side;
@@ -392,6 +394,10 @@ template <int Side> void Generate(int16_t& nextFree) {
     int front = nextFree;
 
     auto add = [&](int from, int to, bool capture) InlineHere {
+        if constexpr (Count) {
+            ++next;
+            return;
+        }
         if (next >= MoveStackSize) return;
         const uint64_t move = Coordinates.Packed[from] | uint64_t{Coordinates.Packed[to]} << 32;
         if (capture) {
@@ -551,7 +557,7 @@ template <int Side> void Generate(int16_t& nextFree) {
         }
         if (onlyKing) continue;
         const bool test = (tested >> visit) & 1;
-        if (!test && type <= Knight && next + RoomForOnePiece <= MoveStackSize) {
+        if (!Count && !test && type <= Knight && next + RoomForOnePiece <= MoveStackSize) {
             if (type == Pawn) {
                 freePawn(from);
             } else {
@@ -608,9 +614,18 @@ template <int Side> void Generate(int16_t& nextFree) {
 } // namespace
 
 void GenerateComputerMoves(int16_t& nextFree) {
-    Generate<-1>(nextFree);
+    Generate<-1, false>(nextFree);
 }
 
 void GeneratePlayerMoves(int16_t& nextFree) {
-    Generate<1>(nextFree);
+    Generate<1, false>(nextFree);
+}
+
+int CountSideToMoveMoves() {
+    int16_t count = 0;
+    if (G.SideToMove > 0)
+        Generate<1, true>(count);
+    else
+        Generate<-1, true>(count);
+    return count;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "files/files.h"
 #include "platform/headless.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 #include "support/new_game_position.h"
 #include "support/scratch_directory.h"
@@ -34,6 +36,18 @@ class PlayFixture : public testing::Test {
 
     ScratchDirectory scratch_;
 };
+
+// A scripted key with no time of its own: pressed when the game next waits idly.
+inline constexpr double Idle = std::numeric_limits<double>::infinity();
+
+// The program run from its start, as the window's command without arguments,
+// on the scripted keys; its exit code.
+inline int RunProgramOnKeys(const std::vector<ScriptedKey>& keys) {
+    HeadlessScriptKeys(keys);
+    char name[] = "morvelin";
+    char* argv[] = {name, nullptr};
+    return RunProgram(1, argv);
+}
 
 inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
