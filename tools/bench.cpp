@@ -110,13 +110,16 @@ int SearchBench(int16_t depth) {
     std::printf("Depth: %d\n", depth);
     std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(totalNodes));
     std::printf("Seconds: %.3f\n", totalSeconds);
-    std::printf("Nodes/second: %.0f\n", totalSeconds > 0 ? totalNodes / totalSeconds : 0.0);
+    std::printf("Nodes/second: %.0f\n",
+                totalSeconds > 0 ? static_cast<double>(totalNodes) / totalSeconds : 0.0);
     if (SearchThreadCount() > 1) {
         const SplitCounts& split = SplitSearchCounts();
         std::printf("Threads: %d\n", SearchThreadCount());
         std::printf("Nodes thrown away: %llu (%.1f %% of the nodes searched)\n",
                     static_cast<unsigned long long>(split.ThrownAwayNodeCalls),
-                    totalNodes > 0 ? 100.0 * split.ThrownAwayNodeCalls / totalNodes : 0.0);
+                    totalNodes > 0 ? 100.0 * static_cast<double>(split.ThrownAwayNodeCalls) /
+                                         static_cast<double>(totalNodes)
+                                   : 0.0);
         std::printf("Candidates searched again: %llu of %llu searches\n",
                     static_cast<unsigned long long>(split.SearchedAgain),
                     static_cast<unsigned long long>(split.Searches));
