@@ -48,8 +48,15 @@ int16_t FailureNumberFromErrno(int error) {
 
 namespace {
 
-// mkstemp's pattern: six letters and digits after the file's own name.
-constexpr char TemporarySuffixPattern[] = ".XXXXXX";
+// The temporary files are hidden and end in ".tmp", so no file a player
+// names himself is taken for one: "." + the file's name + "." + six letters
+// or digits (mkstemps) + ".tmp".
+constexpr char TemporaryRandomPattern[] = "XXXXXX";
+constexpr char TemporaryEnding[] = ".tmp";
+
+std::string TemporaryPrefix(const std::string& path) {
+    return "." + path + ".";
+}
 
 [[noreturn]] void Fail(int error) {
     throw RunTimeFailure{FailureNumberFromErrno(error)};
@@ -78,6 +85,16 @@ void WriteAndClose(int fd, const std::string& text) {
         throw;
     }
     if (::close(fd) != 0) Fail(errno);
+}
+
+// Makes a rename or a removal durable; a directory that cannot be synced
+// still holds complete files.
+void SyncDirectory() {
+    const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
 }
 
 int OpenOrFail(const std::string& path, int flags) {
@@ -160,8 +177,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temporary = path + TemporarySuffixPattern;
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary = TemporaryPrefix(path) + TemporaryRandomPattern + TemporaryEnding;
+    const int fd =
+        ::mkostemps(temporary.data(), static_cast<int>(std::strlen(TemporaryEnding)), O_CLOEXEC);
     if (fd < 0) Fail(errno);
     try {
         // mkstemp creates the file private; give it the old file's mode, or
@@ -190,26 +208,25 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         ::unlink(temporary.c_str());
         Fail(error);
     }
-    // Make the rename itself durable; a directory that cannot be synced
-    // still holds the complete new file.
-    const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
+    SyncDirectory();
 }
 
 void RemoveLeftoverTemporaryFiles(const std::string& path) {
     DIR* directory = ::opendir(".");
     if (directory == nullptr) return;
-    const std::string prefix = path + ".";
-    const size_t randomLength = std::strlen(TemporarySuffixPattern) - 1;
+    const std::string prefix = TemporaryPrefix(path);
+    const std::string ending = TemporaryEnding;
+    const size_t randomLength = std::strlen(TemporaryRandomPattern);
     while (const dirent* entry = ::readdir(directory)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + randomLength || name.compare(0, prefix.size(), prefix))
+        if (name.size() != prefix.size() + randomLength + ending.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
             continue;
-        const bool ours = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
-                                      name.end(), [](char c) { return std::isalnum(c) != 0; });
+        const auto random = name.begin() + static_cast<std::ptrdiff_t>(prefix.size());
+        const bool ours =
+            std::all_of(random, random + static_cast<std::ptrdiff_t>(randomLength),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
         struct stat info {};
         if (!ours || ::fstatat(::dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(info.st_mode))
@@ -219,17 +236,123 @@ void RemoveLeftoverTemporaryFiles(const std::string& path) {
     ::closedir(directory);
 }
 
+namespace {
+
+// The journal of an append: the file's length and inode before it, written
+// (and synced) before the first byte is appended and removed once the append
+// is complete. A start that finds it cuts the file back to that length.
+std::string AppendJournalPath(const std::string& path) {
+    return "." + path + ".append";
+}
+
+// Opens the file to append to: through a symbolic link, without waiting on a
+// pipe, and created the way every file of the game is when it is absent.
+int OpenForAppend(const std::string& path) {
+    constexpr int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, CreationMode());
+        } else if (errno == EEXIST) {
+            // A symbolic link to a file not yet there.
+            fd = ::open(path.c_str(), flags | O_CREAT, 0666);
+        }
+    }
+    if (fd < 0) Fail(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : EISDIR;
+        ::close(fd);
+        Fail(error);
+    }
+    return fd;
+}
+
+} // namespace
+
 void AppendFileSafely(const std::string& path, const std::string& text) {
+    const int fd = OpenForAppend(path);
+    struct stat before {};
+    const std::string journal = AppendJournalPath(path);
+    try {
+        if (::fstat(fd, &before) != 0) Fail(errno);
+        const std::string lengths = std::to_string(before.st_size) + " " +
+                                    std::to_string(static_cast<unsigned long long>(before.st_ino)) +
+                                    "\n";
+        // Written in place: a journal cut short was written before the
+        // append began, and a start ignores what it cannot read.
+        const int journalFd = OpenOrFail(journal, O_WRONLY | O_CREAT | O_TRUNC);
+        try {
+            WriteAll(journalFd, lengths.data(), lengths.size());
+            if (::fsync(journalFd) != 0) Fail(errno);
+        } catch (...) {
+            ::close(journalFd);
+            ::unlink(journal.c_str());
+            throw;
+        }
+        if (::close(journalFd) != 0) Fail(errno);
+        SyncDirectory();
+        try {
+            WriteAll(fd, text.data(), text.size());
+            if (::fsync(fd) != 0) Fail(errno);
+        } catch (...) {
+            // Whatever part of the text got in is cut off again.
+            if (::ftruncate(fd, before.st_size) == 0) {
+                ::fsync(fd);
+                ::unlink(journal.c_str());
+            }
+            throw;
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) Fail(errno);
+    ::unlink(journal.c_str());
+    SyncDirectory();
+}
+
+void RepairInterruptedAppend(const std::string& path) {
+    const std::string journal = AppendJournalPath(path);
     std::vector<uint8_t> bytes;
     int error = 0;
-    if (!ReadFilePrefix(path, SIZE_MAX, bytes, error)) {
-        if (error != 0) Fail(error);
-        // Not a regular file: nothing to append to, and nothing to replace.
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0) Fail(EISDIR);
+    if (!ReadFilePrefix(journal, 64, bytes, error)) return;
+    const std::string text(bytes.begin(), bytes.end());
+    unsigned long long length = 0, inode = 0;
+    struct stat info {};
+    if (std::sscanf(text.c_str(), "%llu %llu", &length, &inode) == 2 &&
+        ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<unsigned long long>(info.st_ino) == inode &&
+        static_cast<unsigned long long>(info.st_size) > length) {
+        if (::truncate(path.c_str(), static_cast<off_t>(length)) != 0) Fail(errno);
     }
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    ReplaceFile(path, bytes);
+    DeleteFileIfPresent(journal);
+    SyncDirectory();
+}
+
+bool ReadFileTail(const std::string& path, size_t length, std::string& tail) {
+    tail.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                static_cast<unsigned long long>(info.st_size) >= length;
+    if (read) {
+        tail.resize(length);
+        size_t filled = 0;
+        const off_t start = info.st_size - static_cast<off_t>(length);
+        while (read && filled < length) {
+            const ssize_t got = ::pread(fd, tail.data() + filled, length - filled,
+                                        start + static_cast<off_t>(filled));
+            if (got < 0 && errno == EINTR) continue;
+            read = got > 0;
+            if (read) filled += static_cast<size_t>(got);
+        }
+    }
+    ::close(fd);
+    if (!read) tail.clear();
+    return read;
 }
 
 void DeleteFileIfPresent(const std::string& path) {

@@ -219,8 +219,8 @@ bool SideToMoveSettled(const StoredGame& s) {
     return safe;
 }
 
-// For a file without the side word, the newest history entry records the
-// position after the last move together with the side then to move. When
+// The newest history entry records the position after the last move
+// together with the side then to move. When
 // that entry describes the stored position, its side is the one to move:
 // a game left right after the player's move (Esc typed before the computer
 // answered, or the window closed) goes on with the computer's answer
@@ -368,8 +368,10 @@ SavedGameLoad LoadSavedGameFrom(const std::vector<uint8_t>& bytes) {
 
     if (!PositionUsable(stored)) return SavedGameLoad::NothingTaken;
     const int16_t sideBefore = G.SideToMove;
-    int16_t recorded = Spare(stored, SideToMoveWord);
-    if (recorded == 0) recorded = SideRecordedInHistory(stored, bytes);
+    // Where the history tells the side, a damaged word cannot overrule it;
+    // the word decides where the history cannot (after a change of sides).
+    int16_t recorded = SideRecordedInHistory(stored, bytes);
+    if (recorded == 0) recorded = Spare(stored, SideToMoveWord);
     if (recorded != 0) G.SideToMove = recorded;
     if (!SideToMoveSettled(stored)) {
         G.SideToMove = sideBefore;

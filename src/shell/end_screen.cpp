@@ -98,7 +98,9 @@ void EndScreen(EndCode code) {
     UpdateClockDisplay();
     if (code == EndCode::GameOver) {
         RecordMove("", "", "", "", " End", NeutralTextColour());
+        // The game in both PGN files before the saved game stops resuming it.
         EndPgnGame();
+        SaveGame(GameOverFlag);
         G.SolveCounter = 0;
         DrawStatusIndicator(StatusMode::GameOver);
         ShowWaitingFor(Waiting::GameOver);
@@ -118,8 +120,10 @@ void EndScreen(EndCode code) {
     } else if (key == KeyText::Home && (gameOver || code == EndCode::NewGameRequest)) {
         G.SolveCounter = 0;
         G.NewGameRequested = 1;
-        SaveGame(static_cast<int16_t>(code));
+        // games.pgn first: should the append fail, the game is still the
+        // saved one and resumes at the next start.
         KeepPgnGame();
+        SaveGame(static_cast<int16_t>(code));
     } else if (key == KeyText::PageUp && gameOver) {
         G.SolveCounter = 0;
         G.PendingKey = KeyText::PageUp;

@@ -148,6 +148,19 @@ void GameLoop() {
     } while (G.NewGameRequested != 1);
 }
 
+void SaveGameInPlay() {
+    // A save sets the version's mode text, as when the game is left; the
+    // game played on keeps its mode (the mate being solved).
+    const std::string mode = G.ModeText;
+    SaveGame(ResumableGameFlag);
+    G.ModeText = mode;
+    WritePgnRecord();
+}
+
+bool GameIsBeingLeft() {
+    return G.NewGameRequested == 1 || !G.PendingKey.empty();
+}
+
 void SetupSequence() {
     SaveGame(ResumableGameFlag);
     WriteSetupLine();
@@ -180,4 +193,5 @@ void SetupSequence() {
     const std::string note =
         InSolveMode() ? "S++/" + std::to_string(G.MateMoveLimit) : std::string(NormalPlayNote);
     RecordMove("", "", "", "", note, NeutralTextColour());
+    if (!GameIsBeingLeft()) SaveGameInPlay();
 }

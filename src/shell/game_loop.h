@@ -19,6 +19,13 @@ int RunProgram(int argc, char** argv);
 void FullReset();
 void GameLoop();
 void SetupSequence();
+// After every move, change of sides and set-up: the game as it stands saved
+// for the next start, then its PGN record, in that order (the record can
+// catch up with the saved game by one step, not the other way round).
+void SaveGameInPlay();
+// An end screen reached from inside a move or a set-up may have started a
+// new game or queued the setup editor; the game is then left as it stands.
+bool GameIsBeingLeft();
 
 // Title screen and new-game set-up.
 void NewGameSetup(int16_t first);

@@ -132,6 +132,7 @@ TEST_F(PgnTest, TextsThatAreNotOursAreRefused) {
 
 void PlayE4() {
     RecordPgnMove(Move{5, 2, 5, 4}, 0, false);
+    WritePgnRecord();
 }
 
 TEST_F(PgnTest, LastGameThatCannotBeWrittenIsARunTimeFailure) {
@@ -213,6 +214,7 @@ TEST_F(PgnTest, ComputersMoveCarriesHowItWasFound) {
         G.MoveScore = c.MoveScore;
         G.SearchPlies = c.SearchPlies;
         RecordPgnMove(move, 0, true);
+        WritePgnRecord();
         const std::string san = c.PlayerIsBlack == 0 ? "1... d5" : "1. e4";
         EXPECT_TRUE(FileText("lastgame.pgn").find(san + " {" + c.Comment + "} *\n") !=
                     std::string::npos)

@@ -171,6 +171,7 @@ TEST_F(PgnGameTest, MateAndStalemateByThePlayerAreResultsKeptInGames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Fen) + " " + c.Move);
         std::filesystem::remove("games.pgn");
+        std::filesystem::remove("lastgame.pgn");
         SaveResumable(c.Fen, c.Black);
         Keys keys;
         keys.PlayerIsBlack = c.Black;
