@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -353,6 +354,23 @@ bool ReadFileTail(const std::string& path, size_t length, std::string& tail) {
     ::close(fd);
     if (!read) tail.clear();
     return read;
+}
+
+const char* const GameDirectoryLockPath = ".morvelin.lock";
+
+GameDirectoryLock::GameDirectoryLock() {
+    // Read-only is enough for the lock; the file holds nothing.
+    CreateIfAbsent(GameDirectoryLockPath);
+    fd_ = ::open(GameDirectoryLockPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    inUse_ = errno == EWOULDBLOCK;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+GameDirectoryLock::~GameDirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void DeleteFileIfPresent(const std::string& path) {

@@ -89,3 +89,23 @@ void RepairInterruptedAppend(const std::string& path);
 // or cannot be read.
 bool ReadFileTail(const std::string& path, size_t length, std::string& tail);
 void DeleteFileIfPresent(const std::string& path);
+
+// The current directory held by one running game: a second copy started in
+// it must leave every file of the game alone. The lock is the system's own
+// (flock on a lock file), so it goes with the process however that ends.
+// A directory where the lock file cannot be made is not taken for one in
+// use; the game's own writes report what is wrong there.
+class GameDirectoryLock {
+  public:
+    GameDirectoryLock();
+    ~GameDirectoryLock();
+    GameDirectoryLock(const GameDirectoryLock&) = delete;
+    GameDirectoryLock& operator=(const GameDirectoryLock&) = delete;
+    bool InUseByAnother() const { return inUse_; }
+
+  private:
+    int fd_ = -1;
+    bool inUse_ = false;
+};
+// The lock file's name, hidden beside the game's files.
+extern const char* const GameDirectoryLockPath;

@@ -2,6 +2,7 @@
 // decision screen on the dimmed board (game over, quit, new game), the
 // farewell, and the text screens for a saved game of another format and for
 // a run-time failure.
+#include <cstdio>
 #include <string>
 
 #include "display/screen.h"
@@ -76,6 +77,19 @@ std::string WaitForDecision(EndCode code) {
 }
 
 } // namespace
+
+void DirectoryInUseScreen() {
+    constexpr char Notice[] = "MORVELIN is already running in this directory.";
+    std::fprintf(stderr, "morvelin: %s\n", Notice);
+    EnterMessageScreen();
+    TextScreenLine(Notice);
+    TextScreenColour(7);
+    TextScreenLine("");
+    TextScreenLine("The game goes on in the other window; this one closes.");
+    ShowWaitingFor(Waiting::DirectoryInUse);
+    ShowTextScreenFor(FarewellSeconds);
+    throw ProgramEnd{};
+}
 
 void EndScreen(EndCode code) {
     if (code == EndCode::OtherFormat) {

@@ -100,6 +100,10 @@ int RunProgram(int argc, char** argv) {
     try {
         OpenDisplay();
         SetGamePalette(3);
+        // Two copies in one directory would resume the same game and each
+        // overwrite what the other saved: the second one leaves at once.
+        const GameDirectoryLock lock;
+        if (lock.InUseByAnother()) DirectoryInUseScreen();
         RemoveInterruptedSaves();
         FullReset();
         G.FirstGame = 1;
