@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "display/screen.h"
 #include "platform/platform.h"
 #include "platform/uci_backend.h"
+#include "services/services.h"
 #include "uci/uci.h"
 
 namespace {

@@ -2,12 +2,14 @@
 # Fails when a source under src/ includes a header of a folder its layer may
 # not use. The layers, lowest first:
 #   platform, rules   the backends' seam; the chess rules and the game state
-#   display           may use platform, rules
-#   files             may use platform, rules, display
-#   engine            may use platform, rules, display, files
-#   setup             may use platform, rules, display, files
+#   services          the framebuffer, text cells, keys, clock, random numbers
+#                     and tone; may use platform
+#   display           the board's drawing; may use platform, rules, services
+#   files             may use platform, rules, services, display
+#   engine            may use platform, rules, services, display, files
+#   setup             may use platform, rules, services, display, files
 #   shell             may use every folder but uci
-#   uci               may use platform, rules, display, files, engine
+#   uci               may use platform, rules, services, display, files, engine
 # Usage: check-layers.sh [source root], the repository's src/ by default.
 set -euo pipefail
 root=${1:-"$(dirname "$0")/../src"}
@@ -16,12 +18,13 @@ may_use() {
   case $1 in
     platform) echo "platform" ;;
     rules) echo "rules" ;;
-    display) echo "platform rules display" ;;
-    files) echo "platform rules display files" ;;
-    engine) echo "platform rules display files engine" ;;
-    setup) echo "platform rules display files setup" ;;
-    shell) echo "platform rules display files engine setup shell" ;;
-    uci) echo "platform rules display files engine uci" ;;
+    services) echo "platform services" ;;
+    display) echo "platform rules services display" ;;
+    files) echo "platform rules services display files" ;;
+    engine) echo "platform rules services display files engine" ;;
+    setup) echo "platform rules services display files setup" ;;
+    shell) echo "platform rules services display files engine setup shell" ;;
+    uci) echo "platform rules services display files engine uci" ;;
     *) return 1 ;;
   esac
 }

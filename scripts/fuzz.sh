@@ -12,9 +12,9 @@ seconds=${1:-600}
 work=${MORVELIN_FUZZ_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvelin-fuzz}
 build=build-fuzz
 
-CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVELIN_FUZZ=ON \
-  -DMORVELIN_TESTS=OFF -DMORVELIN_WINDOW=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+# The preset's build directory.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" >/dev/null
 
 mkdir -p "$work/artifacts"
 targets=()

@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # The profile-guided build where the compiler can make one (cmake/pgo.cmake).
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF -DMORVELIN_WERROR=OFF -DMORVELIN_PGO=ON >/dev/null
-cmake --build build -j"$(nproc)" --target morvelin
+cmake --preset pgo >/dev/null
+cmake --build --preset pgo -j"$(nproc)" --target morvelin
 mkdir -p game
 cp data/avaukset.rnd game/avaukset.rnd
 cd game

@@ -13,28 +13,35 @@ echo "== clang-format"
 find apps src tests tools \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
-# Tests run on the plain release build, also after scripts/play.sh has used build/.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_WERROR=ON -DMORVELIN_TESTS=ON -DMORVELIN_PGO=OFF >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# The builds are the presets of CMakePresets.json. Tests run on the plain
+# release build, also after scripts/play.sh has used build/.
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$jobs"
+ctest --preset release -j"$jobs"
+
+echo "== ctest names"
+# ctest takes the names from each test binary's listing, made again whenever
+# a binary is linked: a second listing must name every test the same.
+ctest --test-dir build -N >build/test-names-first.txt
+find build -maxdepth 1 -name 'test_*' -type f -executable -delete
+cmake --build build -j"$jobs" >/dev/null
+ctest --test-dir build -N >build/test-names-second.txt
+diff build/test-names-first.txt build/test-names-second.txt
 
 # The sanitizer build also checks the search's check from the move against the full test.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_SANITIZE=ON -DMORVELIN_CROSS_CHECK=ON -DMORVELIN_WERROR=ON -DMORVELIN_WINDOW=OFF >/dev/null
-cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E Slow
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"
 
-for script in tests/e2e/*.sh; do
-  [[ -e $script && $(basename "$script") != lib.sh ]] || continue
-  echo "== $script"
-  bash "$script" build/morvelin
-done
+echo "== end-to-end scripts"
+ctest --preset e2e
 
 if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
   # A bounded run: a crash, a hang (-timeout) or a failed check is a real
   # fault. Crashing inputs land in build-fuzz/artifacts; the targets remove
   # their temporary directories when they end. scripts/fuzz.sh runs longer.
-  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVELIN_FUZZ=ON -DMORVELIN_WERROR=ON -DMORVELIN_TESTS=OFF -DMORVELIN_WINDOW=OFF >/dev/null
-  cmake --build build-fuzz -j"$jobs"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j"$jobs"
   mkdir -p build-fuzz/artifacts
   # The targets run side by side, each with its own log.
   pids=()

@@ -19,10 +19,10 @@
 #include <filesystem>
 #include <string>
 
-#include "display/screen.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 

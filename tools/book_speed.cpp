@@ -18,10 +18,10 @@
 #include <string>
 #include <system_error>
 
-#include "display/screen.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 

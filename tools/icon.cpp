@@ -19,6 +19,7 @@
 #include "display/screen.h"
 #include "platform/headless.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "display/screen.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // right edge and a drop shadow one pixel to the right.
 #include "display/screen.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 void DrawShadedText(const std::string& text, int16_t fromColour, int16_t toColour) {
     const int n = static_cast<int>(text.size());

@@ -5,10 +5,13 @@
 #include "display/screen.h"
 #include "platform/platform.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 
 const std::string GameOverKeys = " (Esc: quit, Home: new game, Page Up: board setup)";
+const std::string SetupKeys = " (Page Down: play, Esc: back)";
+const std::string Name = "MORVELIN — ";
 
 bool HasSelection() {
     return G.SelectedCol >= 1 && G.SelectedCol <= 8 && G.SelectedRow >= 1 && G.SelectedRow <= 8;
@@ -55,12 +58,14 @@ std::string Words(Waiting state) {
         const std::string words = PlayerInCheck() == 1 ? "check" : "your move";
         return HasSelection() ? words + ", piece chosen: Enter on its target square" : words;
     }
+    case Waiting::PlayingMove:
+        return "playing your move";
     case Waiting::ComputerThinking:
         return "the computer is thinking (Space: move now)";
     case Waiting::QuitQuestion:
         return "quit? Esc again to quit, any other key to go on";
     case Waiting::NewGameQuestion:
-        return "new game? Home again";
+        return "new game? Home again for a new game, any other key to go on";
     case Waiting::GameOver:
         return GameOverWords() + GameOverKeys;
     case Waiting::MovablePieces:
@@ -70,7 +75,7 @@ std::string Words(Waiting state) {
     case Waiting::Promotion:
         return "promote to? Up, Down: choose, Enter: take";
     case Waiting::BoardSetup:
-        return "board setup (Page Down: play, Esc: back)";
+        return "board setup" + SetupKeys;
     case Waiting::MateDepth:
         return "mate in how many moves? 1 to 9, 0: normal play";
     case Waiting::OtherFormatNotice:
@@ -88,12 +93,23 @@ std::string Words(Waiting state) {
 } // namespace
 
 std::string WaitingTitle(Waiting state) {
-    return "MORVELIN — " + Words(state);
+    return Name + Words(state);
 }
 
-void ShowWaitingFor(Waiting state) {
-    const std::string title = WaitingTitle(state);
+namespace {
+
+void ShowTitle(const std::string& title) {
     if (title == TheScreen.Title) return;
     TheScreen.Title = title;
     PlatformSetTitle(title);
+}
+
+} // namespace
+
+void ShowWaitingFor(Waiting state) {
+    ShowTitle(WaitingTitle(state));
+}
+
+void ShowSetupRefused(const std::string& reason) {
+    ShowTitle(Name + "board setup, cannot play: " + reason + SetupKeys);
 }

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/trial_move.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 

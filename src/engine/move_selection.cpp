@@ -13,6 +13,7 @@
 #include "engine/trial_move.h"
 #include "files/files.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/screen.h"
 #include "engine/engine.h"
 #include "files/files.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 std::string BookPath = "avaukset.rnd";
 

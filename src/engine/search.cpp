@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/screen.h"
 #include "engine/engine.h"
 #include "engine/trial_move.h"
 #include "rules/board.h"
 #include "rules/check_from_move.h"
+#include "services/services.h"
 
 uint64_t SearchNodeCalls = 0;
 

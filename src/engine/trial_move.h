@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "display/screen.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 constexpr int ComputerSide = -1;
 constexpr int PlayerSide = 1;

@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "files/files.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 std::string CommandLineText;
 

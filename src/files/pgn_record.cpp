@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "display/screen.h"
 #include "files/files.h"
 #include "files/pgn.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 namespace {
 
@@ -144,16 +144,17 @@ bool CatchUp(PgnGame& game, std::string& fen) {
     return false;
 }
 
-// "+0.35/5": the score in pawns from White's side, and the plies searched.
+// "gain +0.35, 5 plies": what the search expects the move to gain, in pawns
+// from the mover's side, and the plies of the iteration it comes from. It is
+// no evaluation of the position, so it is kept out of the "+0.35/5" form that
+// other programs read and graph as White's standing.
 std::string ScoreComment() {
-    const bool computerIsWhite = G.PlayerIsBlack == 1;
-    const double pawns = (computerIsWhite ? 1 : -1) * G.MoveScore / 200.0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%+.2f/%d", pawns, G.SearchPlies);
-    const std::string comment = text;
-    // No sign on a score of nothing.
-    return comment.rfind("+0.00/", 0) == 0 || comment.rfind("-0.00/", 0) == 0 ? comment.substr(1)
-                                                                              : comment;
+    char pawns[32];
+    std::snprintf(pawns, sizeof pawns, "%+.2f", G.MoveScore / 200.0);
+    // No sign on a gain of nothing.
+    const std::string gain = std::string(pawns + 1) == "0.00" ? "0.00" : pawns;
+    const char* plies = G.SearchPlies == 1 ? " ply" : " plies";
+    return "gain " + gain + ", " + std::to_string(G.SearchPlies) + plies;
 }
 
 std::string ComputerMoveComment() {

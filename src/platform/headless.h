@@ -60,6 +60,9 @@ double HeadlessSecondsSlept();
 // set, a title set again while it stands counted once.
 const std::string& HeadlessTitle();
 const std::vector<std::string>& HeadlessTitles();
+// When each of those titles was set: virtual seconds since the backend was
+// opened or reset.
+const std::vector<double>& HeadlessTitleSeconds();
 // Writes an 8-bit palette PNG of the given indexed frame.
 bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width, int height,
                       const uint8_t (*palette)[3]);

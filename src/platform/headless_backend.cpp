@@ -47,6 +47,7 @@ struct HeadlessState {
     int64_t Slept = 0; // virtual nanoseconds spent in PlatformSleep
     int64_t InputQuestions = 0;
     std::vector<std::string> Titles;
+    std::vector<double> TitleSeconds; // the monotonic clock when each was set
 };
 
 HeadlessState State;
@@ -198,7 +199,9 @@ bool PlatformOpen(const char*) {
 void PlatformClose() {}
 
 void PlatformSetTitle(const std::string& title) {
-    if (State.Titles.empty() || State.Titles.back() != title) State.Titles.push_back(title);
+    if (!State.Titles.empty() && State.Titles.back() == title) return;
+    State.Titles.push_back(title);
+    State.TitleSeconds.push_back(static_cast<double>(State.Monotonic) / NanosPerSecond);
 }
 
 void PlatformPump() {
@@ -375,6 +378,10 @@ const std::string& HeadlessTitle() {
 
 const std::vector<std::string>& HeadlessTitles() {
     return State.Titles;
+}
+
+const std::vector<double>& HeadlessTitleSeconds() {
+    return State.TitleSeconds;
 }
 
 bool HeadlessWritePng(const std::string& path, const uint8_t* pixels, int width, int height,

@@ -16,7 +16,7 @@ void PlatformClose();
 void PlatformSetTitle(const std::string& title);
 
 // Drains pending window events into the key queue. Cost: a few microseconds
-// on a real window, so callers gate it (see KeyWaiting in display/screen.h).
+// on a real window, so callers gate it (see KeyWaiting in services/services.h).
 void PlatformPump();
 // Sleeps until an event arrives or maxMilliseconds have passed; used by loops
 // that only wait for the player so that they do not spin a core.

@@ -189,6 +189,9 @@ inline void GenerateSideToMoveMoves(int16_t& nextFree) {
     else
         GenerateComputerMoves(nextFree);
 }
+// How many moves GenerateSideToMoveMoves would list, found without writing
+// them (so without the move stack's bound).
+int CountSideToMoveMoves();
 // A side's own en-passant mark has had its use once the other side has
 // answered; in play it may still stand until the shell clears it, and for
 // its owner it would block a square. Takes it off the board.

@@ -13,6 +13,10 @@
 // king's own moves and castling squares are judged from one map of the
 // squares the opponent attacks, made once per call from bit sets of the
 // board.
+//
+// Perft's last ply only counts: out of check the moves of the pieces that
+// are not pinned are counted at once from the bit sets, with the same rules
+// as the listing, and only the king and the pinned pieces are visited.
 #include "rules/board.h"
 #include "rules/board_index.h"
 
@@ -127,51 +131,70 @@ struct BoardSets {
     uint64_t Own;                                // the side's pieces
     uint64_t Pawns, Knights, Diagonal, Straight; // the opponent's pawns, knights,
                                                  // bishops and queens, rooks and queens
+    // The same of the side's own (read for counting), the empty squares and
+    // the opponent's en-passant mark.
+    uint64_t OwnPawns, OwnKnights, OwnDiagonal, OwnStraight;
+    uint64_t Empty, OpponentMark;
 };
 
-template <int Side> BoardSets ReadBoard(const int16_t* cells) {
-    BoardSets b{};
+template <int Side> InlineHere inline BoardSets ReadBoard(const int16_t* cells) {
+    // The codes' sign and the three bits of their size, one set each; every
+    // set below is made from these four.
+    uint64_t negative = 0, one = 0, two = 0, four = 0;
 #if defined(__SSE2__)
     // A column's rows 1..8 are eight neighbouring cells; two columns packed
     // into bytes (every code fits) are sixteen lanes.
-    auto columns = [&](int col) {
-        auto load = [&](int c) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + Index(c, 1)));
-        };
-        const __m128i codes = _mm_packs_epi16(load(col), load(col + 1));
-        if constexpr (Side < 0) return _mm_sub_epi8(_mm_setzero_si128(), codes);
-        return codes;
+    auto load = [&](int c) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + Index(c, 1)));
     };
-    auto is = [](__m128i codes, int code) {
-        return _mm_cmpeq_epi8(codes, _mm_set1_epi8(static_cast<char>(code)));
-    };
-    auto bits = [](__m128i mask) {
-        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask)));
+    // A byte's top bit, one bit per lane.
+    auto bits = [](__m128i lanes) {
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes)));
     };
     for (int col = 1; col <= 8; col += 2) {
-        const __m128i codes = columns(col);
+        const __m128i codes = _mm_packs_epi16(load(col), load(col + 1));
+        const __m128i sign = _mm_cmpgt_epi8(_mm_setzero_si128(), codes);
+        const __m128i size = _mm_sub_epi8(_mm_xor_si128(codes, sign), sign);
         const int at = 8 * (col - 1);
-        b.Own |= bits(_mm_and_si128(_mm_cmpgt_epi8(codes, _mm_setzero_si128()),
-                                    _mm_cmplt_epi8(codes, _mm_set1_epi8(7))))
-                 << at;
-        const __m128i queens = is(codes, -Queen);
-        b.Pawns |= bits(is(codes, -Pawn)) << at;
-        b.Knights |= bits(is(codes, -Knight)) << at;
-        b.Diagonal |= bits(_mm_or_si128(is(codes, -Bishop), queens)) << at;
-        b.Straight |= bits(_mm_or_si128(is(codes, -Rook), queens)) << at;
+        negative |= bits(codes) << at;
+        // Shifting a 16-bit pair by 7 - k moves bit k of both its bytes to
+        // their top bits.
+        one |= bits(_mm_slli_epi16(size, 7)) << at;
+        two |= bits(_mm_slli_epi16(size, 6)) << at;
+        four |= bits(_mm_slli_epi16(size, 5)) << at;
     }
 #else
     for (int col = 1; col <= 8; ++col)
         for (int row = 1; row <= 8; ++row) {
-            const int code = cells[Index(col, row)] * Side;
-            const uint64_t bit = uint64_t{1} << (8 * (col - 1) + row - 1);
-            if (code >= 1 && code <= 6) b.Own |= bit;
-            if (code == -Pawn) b.Pawns |= bit;
-            if (code == -Knight) b.Knights |= bit;
-            if (code == -Bishop || code == -Queen) b.Diagonal |= bit;
-            if (code == -Rook || code == -Queen) b.Straight |= bit;
+            const int code = cells[Index(col, row)];
+            const int size = code < 0 ? -code : code;
+            const int bit = 8 * (col - 1) + row - 1;
+            negative |= uint64_t{code < 0} << bit;
+            one |= uint64_t(size & 1) << bit;
+            two |= uint64_t((size >> 1) & 1) << bit;
+            four |= uint64_t((size >> 2) & 1) << bit;
         }
 #endif
+    const uint64_t occupied = one | two | four;
+    const uint64_t own = Side > 0 ? occupied & ~negative : negative;
+    const uint64_t opponent = Side > 0 ? negative : occupied & ~negative;
+    const uint64_t pawns = one & ~two & ~four;
+    const uint64_t knights = two & ~one & ~four;
+    const uint64_t diagonal = one & (two ^ four); // bishops 3 and queens 5
+    const uint64_t straight = four & ~two;        // rooks 4 and queens 5
+    const uint64_t marks = one & two & four;
+    BoardSets b;
+    b.Own = own & ~marks;
+    b.Pawns = opponent & pawns;
+    b.Knights = opponent & knights;
+    b.Diagonal = opponent & diagonal;
+    b.Straight = opponent & straight;
+    b.OwnPawns = own & pawns;
+    b.OwnKnights = own & knights;
+    b.OwnDiagonal = own & diagonal;
+    b.OwnStraight = own & straight;
+    b.Empty = ~occupied;
+    b.OpponentMark = opponent & marks;
     return b;
 }
 
@@ -243,6 +266,41 @@ uint64_t OpponentAttacks(const BoardSets& b, uint64_t enemyKing, uint64_t ownKin
         a |= SlideAttacks<0, -1>(b.Straight, open) | SlideAttacks<-1, 0>(b.Straight, open) |
              SlideAttacks<1, 0>(b.Straight, open) | SlideAttacks<0, 1>(b.Straight, open);
     return a;
+}
+
+// How many moves the pawns, knights, bishops, rooks and queens of free
+// have, for a side not in check whose pieces in free are not pinned, so
+// that every move they have on the board is legal: the moves of each kind
+// counted at once from the board's sets. A slider's ray goes on through the
+// opponent's mark, which it may also enter. In one direction the rays of
+// different sliders never share a square (each ends at the next own piece),
+// so the rays of all of them in that direction can be counted together.
+// Taking en passant is left out: it may uncover the king along the row of
+// the two pawns, so the caller tests it.
+template <int Side>
+InlineHere inline int CountFreeMoves(const BoardSets& b, uint64_t free, uint64_t opponents) {
+    const uint64_t targets = b.Empty | b.OpponentMark | opponents;
+    const uint64_t open = b.Empty | b.OpponentMark;
+    constexpr uint64_t doubleStepRow = Side > 0 ? 0x0808080808080808ull : 0x1010101010101010ull;
+    const uint64_t pawns = b.OwnPawns & free;
+    const uint64_t one = Step<0, Side>(pawns) & b.Empty;
+    const uint64_t two = Step<0, Side>(one) & b.Empty & doubleStepRow;
+    int count = std::popcount(one) + std::popcount(two) +
+                std::popcount(Step<-1, Side>(pawns) & opponents) +
+                std::popcount(Step<1, Side>(pawns) & opponents);
+    for (uint64_t n = b.OwnKnights & free; n != 0; n &= n - 1)
+        count += std::popcount(Coordinates.Jumps[std::countr_zero(n)] & targets);
+    if (const uint64_t d = b.OwnDiagonal & free; d != 0)
+        count += std::popcount(SlideAttacks<-1, -1>(d, open) & targets) +
+                 std::popcount(SlideAttacks<1, -1>(d, open) & targets) +
+                 std::popcount(SlideAttacks<-1, 1>(d, open) & targets) +
+                 std::popcount(SlideAttacks<1, 1>(d, open) & targets);
+    if (const uint64_t r = b.OwnStraight & free; r != 0)
+        count += std::popcount(SlideAttacks<0, -1>(r, open) & targets) +
+                 std::popcount(SlideAttacks<-1, 0>(r, open) & targets) +
+                 std::popcount(SlideAttacks<1, 0>(r, open) & targets) +
+                 std::popcount(SlideAttacks<0, 1>(r, open) & targets);
+    return count;
 }
 
 // Whether the opponent attacks the king, and into pinned the own pieces
@@ -340,7 +398,9 @@ template <int Side> inline void FindKingOf(int16_t& col, int16_t& row) {
     }
 }
 
-template <int Side> void Generate(int16_t& nextFree) {
+// Count: only advance nextFree by the number of legal moves, writing none
+// (perft's last ply); the move stack's bound does not apply then.
+template <int Side, bool Count> InlineHere inline void Generate(int16_t& nextFree) {
     int16_t* const cells = Cells();
     Move* const stack = G.MoveStack;
     constexpr int16_t ownPawn = Side;
@@ -391,6 +451,10 @@ template <int Side> void Generate(int16_t& nextFree) {
     int front = nextFree;
 
     auto add = [&](int from, int to, bool capture) InlineHere {
+        if constexpr (Count) {
+            ++next;
+            return;
+        }
         if (next >= MoveStackSize) return;
         const uint64_t move = Coordinates.Packed[from] | uint64_t{Coordinates.Packed[to]} << 32;
         if (capture) {
@@ -507,8 +571,31 @@ template <int Side> void Generate(int16_t& nextFree) {
     };
 
     // Taking the lowest bit of the own-piece set each time visits the pieces
-    // in the documented order.
-    for (uint64_t own = RowByRow(board.Own); own != 0; own &= own - 1) {
+    // in the documented order. A count out of check visits only the king
+    // and the pinned pieces one by one and counts the others at once, with
+    // their en-passant captures tested one by one.
+    uint64_t visited = board.Own;
+    if constexpr (Count) {
+        if (!inCheck) {
+            const uint64_t kingSet = uint64_t{1} << Coordinates.Bit[king];
+            const uint64_t free = board.Own & ~pinned & ~kingSet;
+            visited = board.Own & (pinned | kingSet);
+            next += CountFreeMoves<Side>(board, free,
+                                         board.Pawns | board.Knights | board.Diagonal |
+                                             board.Straight | enemyKingSet);
+            auto square = [](int bit) { return Index(bit / 8 + 1, bit % 8 + 1); };
+            for (uint64_t marks = board.OpponentMark; marks != 0; marks &= marks - 1) {
+                const uint64_t mark = marks & -marks;
+                // The own pawns that could take on the mark, a row behind it.
+                for (uint64_t takers =
+                         (Step<-1, -Side>(mark) | Step<1, -Side>(mark)) & board.OwnPawns & free;
+                     takers != 0; takers &= takers - 1)
+                    pawnCapture(false, square(std::countr_zero(takers)),
+                                square(std::countr_zero(mark)));
+            }
+        }
+    }
+    for (uint64_t own = RowByRow(visited); own != 0; own &= own - 1) {
         const int visit = std::countr_zero(own);
         const int from = Coordinates.Scan[visit];
         const int16_t code = cells[from];
@@ -550,7 +637,7 @@ template <int Side> void Generate(int16_t& nextFree) {
         }
         if (onlyKing) continue;
         const bool test = (tested >> visit) & 1;
-        if (!test && type <= Knight && next + RoomForOnePiece <= MoveStackSize) {
+        if (!Count && !test && type <= Knight && next + RoomForOnePiece <= MoveStackSize) {
             if (type == Pawn) {
                 freePawn(from);
             } else {
@@ -607,9 +694,27 @@ template <int Side> void Generate(int16_t& nextFree) {
 } // namespace
 
 void GenerateComputerMoves(int16_t& nextFree) {
-    Generate<-1>(nextFree);
+    Generate<-1, false>(nextFree);
 }
 
 void GeneratePlayerMoves(int16_t& nextFree) {
-    Generate<1>(nextFree);
+    Generate<1, false>(nextFree);
+}
+
+// Counting is mostly counting the bits of sets: where the processor has an
+// instruction for that and the build does not already assume it, a copy
+// that uses it is chosen when the program is loaded.
+#if defined(__x86_64__) && !defined(__POPCNT__)
+#define WithBitCountInstruction __attribute__((target_clones("popcnt", "default")))
+#else
+#define WithBitCountInstruction
+#endif
+
+WithBitCountInstruction int CountSideToMoveMoves() {
+    int16_t count = 0;
+    if (G.SideToMove > 0)
+        Generate<1, true>(count);
+    else
+        Generate<-1, true>(count);
+    return count;
 }

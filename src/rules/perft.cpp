@@ -13,12 +13,13 @@ uint64_t Perft(int depth, int16_t firstFree) {
     const bool markTaken = markCol >= 1 && markCol <= 8 && cells[markCell] == EnPassantMark * side;
     if (markTaken) cells[markCell] = EmptySquare;
 
-    int16_t end = firstFree;
-    GenerateSideToMoveMoves(end);
     uint64_t nodes = 0;
     if (depth == 1) {
-        nodes = static_cast<uint64_t>(end - firstFree);
+        // The last ply's moves are only counted.
+        nodes = static_cast<uint64_t>(CountSideToMoveMoves());
     } else {
+        int16_t end = firstFree;
+        GenerateSideToMoveMoves(end);
         for (int i = firstFree; i < end; ++i) {
             MoveUndo undo;
             MakeMove(G.MoveStack[i], undo);

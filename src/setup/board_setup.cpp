@@ -8,6 +8,7 @@
 #include "files/files.h"
 #include "platform/keys.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "setup/setup.h"
 
 namespace {
@@ -236,10 +237,11 @@ void PlacePalette() {
         DrawSquare(ComputerTrayCol, row);
 }
 
-int16_t ValidateSetup() {
+std::string SetupRefusal() {
     RestoreBorder();
     for (int col = 1; col <= 8; ++col) {
-        if (std::abs(Cell(col, 1)) == Pawn || std::abs(Cell(col, 8)) == Pawn) return 0;
+        if (std::abs(Cell(col, 1)) == Pawn || std::abs(Cell(col, 8)) == Pawn)
+            return "a pawn on the first or last row";
     }
     int playerPawns = 0, playerOthers = 0, playerKings = 0;
     int computerPawns = 0, computerOthers = 0, computerKings = 0;
@@ -254,12 +256,17 @@ int16_t ValidateSetup() {
             if (value == -King) ++computerKings;
         }
     }
-    if (playerKings != 1 || computerKings != 1) return 0;
-    if (playerPawns > 8 || computerPawns > 8) return 0;
-    if (playerPawns + playerOthers > 15 || computerPawns + computerOthers > 15) return 0;
+    if (playerKings != 1 || computerKings != 1) return "each side needs exactly one king";
+    if (playerPawns > 8 || computerPawns > 8) return "a side has more than 8 pawns";
+    if (playerPawns + playerOthers > 15 || computerPawns + computerOthers > 15)
+        return "a side has more than 15 pieces and pawns besides its king";
     // The computer moves first, so the player must not stand in check.
-    if (PlayerInCheck() != 0) return 0;
-    return 1;
+    if (PlayerInCheck() != 0) return "the side not to move is in check";
+    return "";
+}
+
+int16_t ValidateSetup() {
+    return SetupRefusal().empty() ? 1 : 0;
 }
 
 bool BoardSetupEditor() {
@@ -278,17 +285,21 @@ bool BoardSetupEditor() {
             IdleWait();
             continue;
         }
+        // A refusal stands in the title until the next key.
+        ShowWaitingFor(Waiting::BoardSetup);
         if (key == KeyText::Right || key == KeyText::Left || key == KeyText::Up ||
             key == KeyText::Down) {
             EditorMoveCursor(key);
         } else if (key == KeyText::Enter) {
             EditorEnter();
         } else if (key == KeyText::PageDown) {
-            if (ValidateSetup() == 1) {
+            const std::string refusal = SetupRefusal();
+            if (refusal.empty()) {
                 AskMateDepthAndStart();
                 break;
             }
             PlacePalette();
+            ShowSetupRefused(refusal);
         } else if (key == KeyText::Esc) {
             G.SideToMove = sideToMove;
             if (!LeaveWithSavedGame()) return false;

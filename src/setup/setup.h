@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // False when Esc went back to a saved game of another format (deleted by
 // now); the program then ends.
 bool BoardSetupEditor();
+// Why the edited position cannot be played, in the words the window's title
+// shows; empty when it can. Takes the trays off the board, as ValidateSetup.
+std::string SetupRefusal();
 int16_t ValidateSetup();
 void RestoreBorder();
 void PlacePalette();

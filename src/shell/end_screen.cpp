@@ -10,6 +10,7 @@
 #include "files/pgn.h"
 #include "platform/keys.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 
 namespace {

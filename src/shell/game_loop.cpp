@@ -13,6 +13,7 @@
 #include "files/pgn.h"
 #include "platform/keys.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "setup/setup.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "rules/board.h"
 #include "rules/board_index.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 
 namespace {
@@ -28,6 +29,9 @@ int16_t Wrapped(int16_t value, int16_t low, int16_t high) {
 // Plays the move from (fc, fr) to (tc, tr), which the player's move list
 // contains, and records it.
 void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
+    // The capture's animation takes up to two seconds; the title must not
+    // keep asking for the target square meanwhile.
+    ShowWaitingFor(Waiting::PlayingMove);
     const Move move{fc, fr, tc, tr};
     const MoveUndo changes = PlayBoardMove(move);
     G.SelectedCol = 0;

@@ -6,6 +6,7 @@
 #include "display/screen.h"
 #include "files/files.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "files/pgn.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 
 namespace {

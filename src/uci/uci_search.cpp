@@ -9,6 +9,7 @@
 #include "display/screen.h"
 #include "engine/engine.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "uci/uci.h"
 
 std::FILE* UciOutput = stdout;

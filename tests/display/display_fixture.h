@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "platform/headless.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 class DisplayTest : public testing::Test {
   protected:

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "display/screen.h"
 #include "engine/engine.h"
 #include "platform/headless.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "support/scratch_directory.h"
 
 // Sets up a FEN with the player holding the given colour; the side to move

@@ -9,6 +9,12 @@ namespace {
 
 constexpr const char* InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// A table of the board as it is read: the top row first, columns 1 to 8.
+using BoardTable = int[8][8];
+int At(const BoardTable& table, int col, int row) {
+    return table[8 - row][col - 1];
+}
+
 void PrepareFromFen(const std::string& fen, int16_t phase) {
     std::string error;
     ASSERT_TRUE(SetPositionFromFen(fen, 0, error)) << error;
@@ -32,23 +38,24 @@ TEST(Evaluation, OpeningPieceTablesAreRowPlusColumnTerms) {
 }
 
 TEST(Evaluation, KingTablesScaleWithThePhase) {
+    // By row (entries 1 to 8), the same on every column: each king is kept home.
     struct Case {
         int16_t Phase;
-        int Factor;
+        int PlayerRows[9];
+        int ComputerRows[9];
     };
-    for (const Case& c : {Case{0, 6}, Case{1, 5}, Case{2, 4}}) {
+    for (const Case& c :
+         {Case{0, {0, 48, 42, 36, 30, 24, 18, 12, 6}, {0, 6, 12, 18, 24, 30, 36, 42, 48}},
+          Case{1, {0, 40, 35, 30, 25, 20, 15, 10, 5}, {0, 5, 10, 15, 20, 25, 30, 35, 40}},
+          Case{2, {0, 32, 28, 24, 20, 16, 12, 8, 4}, {0, 4, 8, 12, 16, 20, 24, 28, 32}}}) {
         PrepareFromFen(InitialFen, c.Phase);
         for (int col = 1; col <= 8; ++col) {
             for (int row = 1; row <= 8; ++row) {
-                EXPECT_EQ(G.PlayerKingTable[col][row], (9 - row) * c.Factor) << c.Phase;
-                EXPECT_EQ(G.ComputerKingTable[col][row], row * c.Factor) << c.Phase;
+                EXPECT_EQ(G.PlayerKingTable[col][row], c.PlayerRows[row]) << c.Phase;
+                EXPECT_EQ(G.ComputerKingTable[col][row], c.ComputerRows[row]) << c.Phase;
             }
         }
     }
-    PrepareFromFen(InitialFen, 1);
-    const int playerKing[9] = {0, 40, 35, 30, 25, 20, 15, 10, 5};
-    for (int row = 1; row <= 8; ++row)
-        EXPECT_EQ(G.PlayerKingTable[3][row], playerKing[row]);
 }
 
 TEST(Evaluation, OpeningPawnTablesHoldOnlyTheTwoMarkedCells) {
@@ -103,13 +110,18 @@ TEST(Evaluation, EndgameWithPlayerWellAheadDrawsTowardTheComputersKing) {
     PrepareFromFen("8/p7/8/4k3/8/8/1P5R/K1B5 w - - 0 1", 3);
     ASSERT_EQ(G.MaterialBalance, 1600);
     ASSERT_EQ(G.GamePhase, 3);
-    const int kc = 5, kr = 5;
+    // Highest on the computer's king, on e5.
+    const BoardTable towardE5 = {
+        {27, 30, 33, 36, 39, 36, 33, 30}, {30, 33, 36, 39, 42, 39, 36, 33},
+        {33, 36, 39, 42, 45, 42, 39, 36}, {36, 39, 42, 45, 48, 45, 42, 39},
+        {33, 36, 39, 42, 45, 42, 39, 36}, {30, 33, 36, 39, 42, 39, 36, 33},
+        {27, 30, 33, 36, 39, 36, 33, 30}, {24, 27, 30, 33, 36, 33, 30, 27},
+    };
     for (int c = 1; c <= 8; ++c) {
         for (int r = 1; r <= 8; ++r) {
             EXPECT_EQ(G.PlayerPawnTable[c][r], r);
             EXPECT_EQ(G.ComputerPawnTable[c][r], 9 - r);
-            EXPECT_EQ(G.PlayerKingTable[c][r],
-                      3 * (8 - std::abs(r - kr)) + 3 * (8 - std::abs(c - kc)));
+            EXPECT_EQ(G.PlayerKingTable[c][r], At(towardE5, c, r)) << c << "," << r;
         }
     }
     const int centring[9] = {0, 9, 11, 13, 15, 15, 13, 11, 9};
@@ -128,13 +140,18 @@ TEST(Evaluation, EndgameOtherwiseDrawsTheComputerTowardThePlayersKing) {
     PrepareFromFen("8/1K6/8/8/3k4/8/8/6q1 w - - 0 1", 1);
     ASSERT_EQ(G.MaterialBalance, -1600);
     ASSERT_EQ(G.GamePhase, 3);
-    const int pc = 2, pr = 7;
+    // Highest on the player's king, on b7.
+    const BoardTable towardB7 = {
+        {42, 45, 42, 39, 36, 33, 30, 27}, {45, 48, 45, 42, 39, 36, 33, 30},
+        {42, 45, 42, 39, 36, 33, 30, 27}, {39, 42, 39, 36, 33, 30, 27, 24},
+        {36, 39, 36, 33, 30, 27, 24, 21}, {33, 36, 33, 30, 27, 24, 21, 18},
+        {30, 33, 30, 27, 24, 21, 18, 15}, {27, 30, 27, 24, 21, 18, 15, 12},
+    };
     const int centring[9] = {0, 9, 11, 13, 15, 15, 13, 11, 9};
     for (int c = 1; c <= 8; ++c) {
         for (int r = 1; r <= 8; ++r) {
-            const int approach = 3 * (8 - std::abs(r - pr)) + 3 * (8 - std::abs(c - pc));
-            EXPECT_EQ(G.ComputerKingTable[c][r], approach);
-            EXPECT_EQ(G.ComputerPieceTable[c][r], approach);
+            EXPECT_EQ(G.ComputerKingTable[c][r], At(towardB7, c, r)) << c << "," << r;
+            EXPECT_EQ(G.ComputerPieceTable[c][r], At(towardB7, c, r)) << c << "," << r;
             EXPECT_EQ(G.PlayerKingTable[c][r], centring[r]);
         }
     }

@@ -3,7 +3,9 @@
 // stalemate, the widening and the limits.
 #include <gtest/gtest.h>
 
+#include "display/screen.h"
 #include "engine_fixture.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -218,7 +220,7 @@ TEST(LacksMatingForce, CountsQueensRooksAndKnightBishopPairs) {
         int16_t Player;
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1, 1},
+        {BareKings, 1, 1},
         {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", 1, 1},
         {"2b1kb2/8/8/8/8/8/8/2B1KB2 w - - 0 1", 1, 1},
         {"1n2k1n1/8/8/8/8/8/8/1N2K1N1 w - - 0 1", 1, 1},

@@ -2,9 +2,11 @@
 // the mate-solver-mode bookkeeping, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include "display/screen.h"
 #include "engine/trial_move.h"
 #include "engine_fixture.h"
 #include "platform/platform.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -221,8 +223,7 @@ TEST_F(MoveSelectionTest, SolveModeEndsAfterTheAskedDepthWithANormComment) {
 
 TEST_F(MoveSelectionTest, BookMoveComesFirst) {
     std::string error;
-    ASSERT_TRUE(SetPositionFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0,
-                                   error));
+    ASSERT_TRUE(SetPositionFromFen(AfterKingsPawn, 0, error));
     G.MoveText = "e2e4";
     {
         std::ofstream book("avaukset.rnd", std::ios::binary);
@@ -280,7 +281,7 @@ TEST_F(ProgressTextTest, ShowsTheMovesLeftOverTheCandidates) {
     // shows its count; with readings more than half a second apart every
     // one does, down to the last.
     const Case cases[] = {
-        {"r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1", 0.001, ""},
+        {BothMayCastle, 0.001, ""},
         {FiveMoves, 0.001, ""},
         {"4k3/ppp4p/8/8/8/8/PPP4P/4K3 b - - 0 1", 0.6, " 1/"},
     };

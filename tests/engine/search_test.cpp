@@ -6,6 +6,7 @@
 #include "engine/trial_move.h"
 #include "engine_fixture.h"
 #include "platform/platform.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -145,10 +146,10 @@ TEST_F(SearchTest, BoundCutsTheNodeAfterTheFirstMoveAboveIt) {
 TEST_F(SearchTest, SearchesLeaveBoardMarksRightsAndSideAsFound) {
     const char* fens[] = {
         // Castling both ways available to both sides.
-        "r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1",
+        BothMayCastle,
         // The player's mark on e3.
-        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        AfterKingsPawn,
+        Kiwipete,
         // Promotions on both sides.
         "4k3/1P6/8/8/8/8/6p1/4K3 b - - 0 1",
     };
@@ -163,7 +164,7 @@ TEST_F(SearchTest, SearchesLeaveBoardMarksRightsAndSideAsFound) {
 }
 
 TEST_F(SearchTest, OtherKeysAreSwallowedAndSpaceInterrupts) {
-    SetUpComputerToMove("r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1");
+    SetUpComputerToMove(BothMayCastle);
     uint64_t calls = SearchNodeCalls;
     G.InterruptFlag = 0;
     RunComputerNode(8);
@@ -190,7 +191,7 @@ TEST_F(SearchTest, OtherKeysAreSwallowedAndSpaceInterrupts) {
 // the poll after every examined move asks only every KeyPollInterval polls,
 // and a Space is still seen at the first question after it arrived.
 TEST_F(SearchTest, KeyPollAsksTheBackendOnlyEverySoManyMoves) {
-    SetUpComputerToMove("r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1");
+    SetUpComputerToMove(BothMayCastle);
     G.InterruptFlag = 0;
     const uint64_t calls = SearchNodeCalls;
     const int64_t questions = HeadlessInputQuestions();
@@ -213,7 +214,7 @@ TEST_F(SearchTest, KeyPollAsksTheBackendOnlyEverySoManyMoves) {
 }
 
 TEST_F(SearchTest, QuitRequestInterruptsLikeSpace) {
-    SetUpComputerToMove("r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1");
+    SetUpComputerToMove(BothMayCastle);
     G.InterruptFlag = 0;
     HeadlessRequestQuit();
     RunComputerNode(8);
@@ -223,7 +224,7 @@ TEST_F(SearchTest, QuitRequestInterruptsLikeSpace) {
 }
 
 TEST_F(SearchTest, NodeCountIsReproducible) {
-    SetUpComputerToMove("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    SetUpComputerToMove(Kiwipete);
     int16_t bestIndex = 0, bestScore = 0;
     SeedRandom(1.0f);
     uint64_t calls = SearchNodeCalls;

@@ -8,6 +8,7 @@
 #include "engine/trial_move.h"
 #include "engine_fixture.h"
 #include "rules/rules_fixture.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -225,9 +226,9 @@ template <int Side> void ExpectTrialMatchesRules(const Move& move, const std::st
 TEST(TrialMove, EqualsTheRulesMoverForEveryLegalMoveAlongRandomGames) {
     const char* const fens[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        Kiwipete,
+        Position4,
+        Position3,
         "4k3/1P4p1/8/2pP4/8/8/1p4P1/R3K2R w KQ c6 0 1",
     };
     std::mt19937 random(2026);

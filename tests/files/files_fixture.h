@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/screen.h"
 #include "files/files.h"
 #include "platform/headless.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "support/new_game_position.h"
 #include "support/scratch_directory.h"
 

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "files_fixture.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(GameRecordTest, DiagramOfTheStartPosition) {
 TEST_F(GameRecordTest, DiagramAfterSideChangesRunsFromHToAAndFromOneDown) {
     // 1.e4 played, the player now has black: the board is stored turned and
     // the computer's pawn stands on column 4, row 4 with its mark behind it.
-    SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1);
+    SetUpPosition(AfterKingsPawn, 1);
     ASSERT_EQ(Cell(4, 6), -EnPassantMark);
     WriteBoardDiagram();
     const std::vector<std::string> lines = RecordLines();

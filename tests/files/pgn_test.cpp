@@ -20,7 +20,8 @@ PgnGame ShortGame() {
     game.Date = "2026.01.02";
     game.White = {PgnPlayerName};
     game.Black = {PgnProgramName};
-    game.Moves = {{"e4", ""}, {"e5", "book"}, {"Nf3", ""}, {"Nc6", "-0.35/5"}, {"Bb5", ""}};
+    game.Moves = {
+        {"e4", ""}, {"e5", "book"}, {"Nf3", ""}, {"Nc6", "gain -0.35, 5 plies"}, {"Bb5", ""}};
     return game;
 }
 
@@ -34,7 +35,7 @@ TEST_F(PgnTest, ShortGameInExportFormat) {
                                     "[Result \"*\"]\n"
                                     "[PlyCount \"5\"]\n"
                                     "\n"
-                                    "1. e4 e5 {book} 2. Nf3 Nc6 {-0.35/5} 3. Bb5 *\n");
+                                    "1. e4 e5 {book} 2. Nf3 Nc6 {gain -0.35, 5 plies} 3. Bb5 *\n");
 }
 
 TEST_F(PgnTest, SetUpGameStartsWithBlacksNumberAndNamesBothOwnersOfAColour) {
@@ -236,18 +237,23 @@ TEST_F(PgnTest, MoveThatEndsTheGameGivesTheFileItsResult) {
     }
 }
 
-// How the computer found its move, as its comment says: the score turned to
-// White's side whichever colour the computer has.
+// How the computer found its move, as its comment says: the search's gain
+// from the computer's side whichever colour it has, in words no reader
+// takes for an evaluation.
 TEST_F(PgnTest, ComputersMoveCarriesHowItWasFound) {
     struct Case {
         int16_t PlayerIsBlack, GamePhase, InterruptFlag, MateInMoves, MoveScore, SearchPlies;
         const char* Comment;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0, "book"},          {0, 1, 1, 0, 70, 3, "forced"},
-        {0, 1, 0, 2, 12000, 0, "mate in 2"}, {0, 1, 0, 0, 70, 5, "-0.35/5"},
-        {0, 1, 0, 0, -70, 5, "+0.35/5"},     {1, 1, 0, 0, 70, 5, "+0.35/5"},
-        {1, 1, 0, 0, 0, 1, "0.00/1"},        {1, 1, 0, 0, -12345, 9, "-61.73/9"},
+        {0, 0, 0, 0, 0, 0, "book"},
+        {0, 1, 1, 0, 70, 3, "forced"},
+        {0, 1, 0, 2, 12000, 0, "mate in 2"},
+        {0, 1, 0, 0, 70, 5, "gain +0.35, 5 plies"},
+        {0, 1, 0, 0, -70, 5, "gain -0.35, 5 plies"},
+        {1, 1, 0, 0, 70, 5, "gain +0.35, 5 plies"},
+        {1, 1, 0, 0, 0, 1, "gain 0.00, 1 ply"},
+        {1, 1, 0, 0, -12345, 9, "gain -61.73, 9 plies"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Comment);

@@ -11,6 +11,7 @@
 #include "files_fixture.h"
 #include "platform/keys.h"
 #include "shell/game_loop.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(SavedGameTest, ResumedGameComesBackWhole) {
 }
 
 TEST_F(SavedGameTest, GameWithThePlayerOnBlackComesBackTurned) {
-    SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1);
+    SetUpPosition(AfterKingsPawn, 1);
     G.PlyCount = 1;
     G.MoveText = "e2e4";
     G.ComputerMarkCol = 4;
@@ -168,7 +169,7 @@ TEST_F(SavedGameTest, GameWithThePlayerOnBlackComesBackTurned) {
 }
 
 TEST_F(SavedGameTest, FlagZeroWithThePlayerOnBlackGivesWhiteAndTheColoursBack) {
-    SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1);
+    SetUpPosition(AfterKingsPawn, 1);
     G.PlayerColourBase = 40;
     G.ComputerColourBase = 80;
     G.PlyCount = 9;
@@ -429,7 +430,7 @@ TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMoveInAFileWithoutTheSideWor
         SetWord(b, 154, 0);
         Write(b);
     };
-    SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0);
+    SetUpPosition(AfterKingsPawn, 0);
     G.PlyCount = 1;
     RecordPosition();
     saveWithoutSideWord();
@@ -440,7 +441,7 @@ TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMoveInAFileWithoutTheSideWor
 
     // A history that does not end in the stored position says nothing: the
     // player is to move, as in every resumed game of such a version.
-    SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0);
+    SetUpPosition(AfterKingsPawn, 0);
     G.PlyCount = 1;
     RecordPosition();
     Cell(1, 2) = EmptySquare;
@@ -491,7 +492,7 @@ TEST_F(SavedGameTest, SpareCastlingWordsHoldTheSideToMoveAndTheMateBeingSolved) 
 }
 
 TEST_F(SavedGameTest, BothKingsInCheckIsRefused) {
-    SetUpPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0);
+    SetUpPosition(BareKings, 0);
     SaveGame(1);
     std::vector<uint8_t> b = Bytes();
     // A player's rook on e4 attacks the computer's king on e8,
@@ -508,7 +509,7 @@ TEST_F(SavedGameTest, BothKingsInCheckIsRefused) {
 TEST_F(SavedGameTest, SetupEditorTraysInTheFrameNeitherBlockNorSurviveInTheSquares) {
     // The editor loads the saved game while its trays stand in the frame;
     // a tray rook beside a king must not count as a check.
-    SetUpPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0);
+    SetUpPosition(BareKings, 0);
     G.PlyCount = 20;
     G.GamePhase = 2;
     SaveGame(1);

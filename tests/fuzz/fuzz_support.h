@@ -17,10 +17,10 @@
 
 #include "../support/new_game_position.h"
 #include "../support/scratch_directory.h"
-#include "display/screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "rules/board.h"
+#include "services/services.h"
 
 inline void FuzzCheck(bool condition, const char* what) {
     if (!condition) {

@@ -26,7 +26,6 @@ namespace {
 
 using namespace KeyText;
 
-constexpr double Idle = std::numeric_limits<double>::infinity();
 // Deep inside the computer's think: it asks for input after every move it
 // examines, and no answer comes quicker than this.
 constexpr int64_t WellIntoTheThink = 3000;

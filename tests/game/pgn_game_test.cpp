@@ -2,7 +2,7 @@
 // leave: lastgame.pgn and games.pgn must be read by pgn-extract without a
 // word and played by chess.js to the game's final position and result.
 #include <filesystem>
-#include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -159,6 +159,29 @@ TEST_F(PgnGameTest, MateSolverMoveCarriesItsCommentAndWinsForTheComputer) {
     ExpectReadersAgree();
 }
 
+// A move of the search carries what the search expects it to gain, in words
+// that no reader takes for an evaluation; both readers keep them as they are.
+TEST_F(PgnGameTest, SearchedMoveCarriesItsGainInWordsBothReadersKeep) {
+    SaveResumable("4k3/3p4/8/8/8/8/3P4/4K3 w - - 0 1", 0);
+    Keys keys;
+    Run(keys.Play("d2d4").Then({Esc, Esc}));
+    const std::string pgn = FileText("lastgame.pgn");
+    std::smatch found;
+    ASSERT_TRUE(
+        std::regex_search(pgn, found, std::regex(R"(\{(gain [+-]?\d+\.\d\d, \d+ pl(y|ies))\})")))
+        << pgn;
+    const std::string comment = found[1];
+    EXPECT_FALSE(std::regex_search(pgn, std::regex(R"(\{[+-]?\d+\.\d\d/\d+)"))) << pgn;
+    std::vector<ReadGame> games;
+    ASSERT_EQ(ReadWithOtherReaders("lastgame.pgn", games), "");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].Comments, std::vector<std::string>{comment});
+    // pgn-extract pads a comment with a blank inside each brace.
+    const std::string copy = PgnExtractCopy("lastgame.pgn");
+    EXPECT_TRUE(Has(copy, "{ " + comment + " }")) << copy;
+    ExpectReadersAgree();
+}
+
 // The editor left with Page Down hands the move to the computer: a new game
 // from that position, and the game so far kept.
 TEST_F(PgnGameTest, SetupEditorStartsANewGameFromItsPosition) {
@@ -194,7 +217,6 @@ TEST_F(PgnGameTest, SetupEditorInMateSolverModeMatesAtOnce) {
 // the PGN "{forced}". The player's half minute gives the computer time to
 // think well past the Space.
 TEST_F(PgnGameTest, MovePlayedOnSpaceIsMarkedForced) {
-    constexpr double Idle = std::numeric_limits<double>::infinity();
     HeadlessScriptKeys(std::vector<ScriptedKey>{{"t", Idle},
                                                 {Down, 30},
                                                 {Enter, Idle},

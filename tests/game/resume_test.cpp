@@ -3,7 +3,6 @@
 // (the computer is to move with an empty history) and in the middle of a
 // mate the player asked the computer to solve.
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,6 @@
 namespace {
 
 using namespace KeyText;
-
-constexpr double Idle = std::numeric_limits<double>::infinity();
 
 class ResumeTest : public PlayFixture {};
 

@@ -7,9 +7,10 @@ check="$(dirname "$0")/../../scripts/check-layers.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
-mkdir -p "$tree/src/rules" "$tree/src/engine" "$tree/src/shell"
+mkdir -p "$tree/src/rules" "$tree/src/services" "$tree/src/engine" "$tree/src/shell"
 printf '#include "rules/board.h"\n#include <string>\n#include <sys/stat.h>\n' >"$tree/src/rules/moves.cpp"
-printf '#include "rules/board.h"\n#include "display/screen.h"\n#include "local.h"\n' >"$tree/src/engine/search.cpp"
+printf '#include "platform/platform.h"\n#include "services/services.h"\n' >"$tree/src/services/keys.cpp"
+printf '#include "rules/board.h"\n#include "services/services.h"\n#include "display/screen.h"\n#include "local.h"\n' >"$tree/src/engine/search.cpp"
 printf '#include "engine/engine.h"\n#include "setup/setup.h"\n' >"$tree/src/shell/loop.cpp"
 bash "$check" "$tree/src" || { echo "FAIL: a tree without upward includes was refused"; exit 1; }
 
@@ -25,6 +26,12 @@ for include in '<shell/game_loop.h>' '"../shell/game_loop.h"' '"rules/../shell/g
   printf '#include %s\n' "$include" >>"$tree/src/rules/moves.cpp"
   bash "$check" "$tree/src" 2>/dev/null && { echo "FAIL: rules including $include passed"; exit 1; }
   sed -i '4d' "$tree/src/rules/moves.cpp"
+done
+
+for include in '"display/screen.h"' '"rules/board.h"'; do
+  printf '#include %s\n' "$include" >>"$tree/src/services/keys.cpp"
+  bash "$check" "$tree/src" 2>/dev/null && { echo "FAIL: services including $include passed"; exit 1; }
+  sed -i '3d' "$tree/src/services/keys.cpp"
 done
 
 printf '#include "setup/setup.h"\n' >"$tree/src/engine/book.cpp"

@@ -1,6 +1,7 @@
 // Plays every game of the PGN files given with chess.js, in strict mode, and
 // prints one line per game: the file, the final FEN, the Result tag, whether
-// the final position is checkmate or stalemate, and the number of moves. A
+// the final position is checkmate or stalemate, the number of moves, and the
+// comments as chess.js read them, in the order of the moves, tab-separated. A
 // game that chess.js cannot read, or whose PlyCount tag is wrong, ends the
 // script with status 1.
 import { readFileSync } from 'node:fs';
@@ -24,6 +25,7 @@ for (const file of process.argv.slice(2)) {
       process.exit(1);
     }
     const state = chess.isCheckmate() ? 'checkmate' : chess.isStalemate() ? 'stalemate' : 'open';
-    console.log([file, chess.fen(), headers.Result, state, plies].join('|'));
+    const comments = chess.getComments().map((entry) => entry.comment);
+    console.log([file, chess.fen(), headers.Result, state, plies, comments.join('\t')].join('|'));
   }
 }

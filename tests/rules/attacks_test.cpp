@@ -1,5 +1,6 @@
 // King finding, the two check tests and the castling test.
 #include "rules/rules_fixture.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST(FindKing, CacheOutsideTheBoardFallsBackToTheScan) {
 // The player's king on (1, 1), the computer's rook on (1, 8), and something
 // on (1, 4) or (1, 3) in between.
 struct ColumnCase {
+    const char* Name;
     int16_t Between;
     int16_t BetweenRow;
     int16_t Expected;
@@ -87,9 +89,13 @@ TEST_P(RookThroughColumn, AttacksUnlessAPieceBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Column, RookThroughColumn,
-                         testing::Values(ColumnCase{0, 0, 1}, ColumnCase{-Pawn, 4, 0},
-                                         ColumnCase{Knight, 4, 0}, ColumnCase{EnPassantMark, 3, 1},
-                                         ColumnCase{-EnPassantMark, 3, 1}));
+                         testing::Values(ColumnCase{"NothingBetween", 0, 0, 1},
+                                         ColumnCase{"ComputerPawnBlocks", -Pawn, 4, 0},
+                                         ColumnCase{"PlayerKnightBlocks", Knight, 4, 0},
+                                         ColumnCase{"PlayerMarkLetsThrough", EnPassantMark, 3, 1},
+                                         ColumnCase{"ComputerMarkLetsThrough", -EnPassantMark, 3,
+                                                    1}),
+                         CaseName());
 
 TEST(CheckTest, PawnsAttackDiagonallyForward) {
     struct Case {
@@ -290,10 +296,10 @@ TEST_P(Castling, OnlyTheSideToMoveIsAsked) {
 INSTANTIATE_TEST_SUITE_P(BothOrientations, Castling,
                          testing::Values(CastlingBoard{0, 1}, CastlingBoard{0, -1},
                                          CastlingBoard{1, 1}, CastlingBoard{1, -1}),
-                         [](const testing::TestParamInfo<CastlingBoard>& info) {
-                             return std::string(info.param.PlayerIsBlack ? "PlayerBlack"
-                                                                         : "PlayerWhite") +
-                                    (info.param.Side > 0 ? "Player" : "Computer");
+                         [](const testing::TestParamInfo<CastlingBoard>& param) {
+                             return std::string(param.param.PlayerIsBlack ? "PlayerBlack"
+                                                                          : "PlayerWhite") +
+                                    (param.param.Side > 0 ? "Player" : "Computer");
                          });
 
 TEST(CastlingOnTurnedBoard, PlayerKingOnColumnFourNeedsTheDocumentedSquares) {

@@ -4,6 +4,8 @@
 // promotions.
 #include "rules/check_from_move.h"
 #include "rules/rules_fixture.h"
+#include "support/case_name.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         SingleMove{"CastlingRookChecks", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
         SingleMove{"LongCastlingRookChecks", "3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},
         SingleMove{"CastlingQuiet", "k7/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},
-        SingleMove{"KingDiscovers", "4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2d3", true}));
+        SingleMove{"KingDiscovers", "4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2d3", true}),
+    CaseName());
 
 // Every move of the tree below the position, compared; returns how many
 // moves checked, so that a tree without checks does not pass unseen.
@@ -124,11 +127,7 @@ int CompareTree(int depth, int16_t first) {
 
 TEST(CheckFromTheMove, AgreesWithTheFullTestThroughoutTheTree) {
     const char* const positions[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        Kiwipete, Position3, Position4, Position5, Position6,
     };
     for (const char* fen : positions)
         for (int16_t playerIsBlack : {0, 1}) {

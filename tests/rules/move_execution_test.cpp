@@ -4,6 +4,8 @@
 #include <random>
 
 #include "rules/rules_fixture.h"
+#include "support/case_name.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -65,6 +67,7 @@ TEST(ApplyMove, MoversOwnOldMarkIsTakenOff) {
 }
 
 struct CastleCase {
+    const char* Name;
     int16_t PlayerIsBlack;
     int Side;
     int16_t KingTo;
@@ -104,10 +107,15 @@ TEST_P(ApplyCastling, RookComesOverTheKing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrientations, ApplyCastling,
-                         testing::Values(CastleCase{0, 1, 7, 8, 6}, CastleCase{0, 1, 3, 1, 4},
-                                         CastleCase{0, -1, 7, 8, 6}, CastleCase{0, -1, 3, 1, 4},
-                                         CastleCase{1, 1, 6, 8, 5}, CastleCase{1, 1, 2, 1, 3},
-                                         CastleCase{1, -1, 6, 8, 5}, CastleCase{1, -1, 2, 1, 3}));
+                         testing::Values(CastleCase{"PlayerWhitePlayerShort", 0, 1, 7, 8, 6},
+                                         CastleCase{"PlayerWhitePlayerLong", 0, 1, 3, 1, 4},
+                                         CastleCase{"PlayerWhiteComputerShort", 0, -1, 7, 8, 6},
+                                         CastleCase{"PlayerWhiteComputerLong", 0, -1, 3, 1, 4},
+                                         CastleCase{"PlayerBlackPlayerLong", 1, 1, 6, 8, 5},
+                                         CastleCase{"PlayerBlackPlayerShort", 1, 1, 2, 1, 3},
+                                         CastleCase{"PlayerBlackComputerLong", 1, -1, 6, 8, 5},
+                                         CastleCase{"PlayerBlackComputerShort", 1, -1, 2, 1, 3}),
+                         CaseName());
 
 TEST(ApplyMove, RookCornersAndKingMovesClearRights) {
     // The position is symmetric, so the board holds the same codes in both
@@ -184,9 +192,9 @@ FullState CopyFullState() {
 TEST(MakeMove, TakingBackRestoresEveryVariableAlongRandomGames) {
     const char* const fens[] = {
         StartFen,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        Kiwipete,
+        Position4,
+        Position3,
     };
     std::mt19937 random(12345);
     for (const char* fen : fens) {

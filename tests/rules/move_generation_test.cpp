@@ -1,6 +1,8 @@
 // The legal move lists: their order, the capture exchange, the special
 // moves, and the move stack's end.
 #include "rules/rules_fixture.h"
+#include "support/case_name.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -192,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "4k3/8/8/8/8/3n4/8/R3K2R w KQ - 0 1",
                  {"e1e2", "e1d2", "e1d1", "e1f1"},
                  {"a1a2", "h1h2", "e1f2", "e1g1", "e1c1"}}),
-    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(MoveGeneration, CheckmateAndStalemateAddNothing) {
     const char* const noMoves[] = {
@@ -289,7 +291,7 @@ TEST(MoveStackEnd, FullStackMeansNoFurtherMoves) {
 TEST(MoveStackEnd, CapturesNearTheEndStayInside) {
     // Captures are exchanged toward the front; near the end of the stack
     // only what fits is written, and never at or past the end.
-    LoadFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0);
+    LoadFen(Kiwipete, 0);
     int16_t next = MoveStackSize - 5;
     GeneratePlayerMoves(next);
     EXPECT_EQ(next, MoveStackSize);

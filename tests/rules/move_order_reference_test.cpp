@@ -2,10 +2,12 @@
 // documented algorithm (every candidate placed on the board and given the
 // full check test, castling through CanCastle), list for list and in order,
 // over random games from positions full of pins, checks, en-passant marks,
-// castlings and promotions, with the player on either colour.
+// castlings and promotions, with the player on either colour; and the count
+// of the same moves made without listing them.
 #include <random>
 
 #include "rules/rules_fixture.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -141,11 +143,11 @@ class PlainGenerator {
 TEST(MoveOrderReference, GeneratorsListWhatThePlainAlgorithmLists) {
     const char* const starts[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        Kiwipete,
+        Position3,
+        Position4,
+        Position5,
+        Position6,
         "8/1p4k1/8/P7/8/8/5pK1/8 w - - 0 1",
     };
     std::mt19937 random(15);
@@ -161,6 +163,11 @@ TEST(MoveOrderReference, GeneratorsListWhatThePlainAlgorithmLists) {
                     const std::vector<std::string> generated = MovesOfSideToMove();
                     ASSERT_EQ(generated, plain) << fen << ", player black " << playerIsBlack
                                                 << ", game " << game << ", ply " << ply;
+                    // Perft's last ply counts the moves without listing them.
+                    ASSERT_EQ(CountSideToMoveMoves(), static_cast<int>(plain.size()))
+                        << fen << ", player black " << playerIsBlack << ", game " << game
+                        << ", ply " << ply;
+                    ASSERT_EQ(CopyCells(), before);
                     ++positions;
                     if (generated.empty()) break;
                     const Move move = G.MoveStack[1 + random() % generated.size()];

@@ -5,6 +5,7 @@
 // chess.js 1.4.0 with its own generator and king-attack test, keeping only
 // promotions to a queen. Where both apply they agree.
 #include "rules/rules_fixture.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -36,14 +37,8 @@ void ExpectCount(const PerftCase& c) {
 }
 
 const char* const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-const char* const Position3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
-const char* const Position4 = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
 const char* const Position4Mirrored =
     "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1";
-const char* const Position5 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
-const char* const Position6 =
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 
 class PerftCount : public testing::TestWithParam<PerftCase> {};
 
@@ -81,9 +76,90 @@ INSTANTIATE_TEST_SUITE_P(
         PerftCase{"UnderpromoteToGiveCheck", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 35337},
         PerftCase{"SelfStalemate", "K1k5/8/P7/8/8/8/8/8 w - - 0 1", 6, 1924},
         PerftCase{"StalemateAndCheckmate", "8/k1P5/8/1K6/8/8/8/8 w - - 0 1", 7, 188160}),
-    [](const testing::TestParamInfo<PerftCase>& info) {
-        return std::string(info.param.Name) + "Depth" + std::to_string(info.param.Depth);
+    [](const testing::TestParamInfo<PerftCase>& param) {
+        return std::string(param.param.Name) + "Depth" + std::to_string(param.param.Depth);
     });
+
+// Perft counts the last ply without listing its moves. The same count made
+// move by move (every ply listed, the last one's lists measured) must agree
+// on positions full of what a count without the list could get wrong: pins
+// on every line, en passant that would uncover or answer a check, captures
+// and promotions along a pin, checks of every kind, castling near attacked
+// squares, with either side to move and the player on either colour.
+uint64_t MoveByMovePerft(int depth, int16_t firstFree) {
+    if (depth <= 0) return 1;
+    const int side = G.SideToMove;
+    const int16_t markCol = side > 0 ? G.PlayerMarkCol : G.ComputerMarkCol;
+    int16_t& mark = Cell(markCol, side > 0 ? 3 : 6);
+    const bool markTaken = markCol >= 1 && markCol <= 8 && mark == EnPassantMark * side;
+    if (markTaken) mark = EmptySquare;
+    int16_t end = firstFree;
+    GenerateSideToMoveMoves(end);
+    uint64_t nodes = 0;
+    for (int i = firstFree; i < end; ++i) {
+        if (depth == 1) {
+            ++nodes;
+            continue;
+        }
+        MoveUndo undo;
+        MakeMove(G.MoveStack[i], undo);
+        nodes += MoveByMovePerft(depth - 1, end);
+        UnmakeMove(undo);
+    }
+    if (markTaken) mark = static_cast<int16_t>(EnPassantMark * side);
+    return nodes;
+}
+
+TEST(PerftLastPly, CountsWhatTheListsHold) {
+    const struct {
+        const char* Fen;
+        int Depth;
+    } cases[] = {
+        {Start, 4},
+        {Kiwipete, 3},
+        {Position3, 5},
+        {Position4, 3},
+        {Position4Mirrored, 3},
+        {Position5, 3},
+        {Position6, 3},
+        // Pins on a file, a row and both diagonals; captures along the pin.
+        {"4k3/4r3/8/1b6/8/2b5/1bPPN3/r2QK1Rr w - - 0 1", 4},
+        {"3qk3/8/1B6/8/3R4/8/3K4/8 w - - 0 1", 4},
+        {"k7/8/8/3q4/8/1N6/B7/K6r w - - 0 1", 4},
+        {"8/8/3k4/8/1b3B2/8/3R4/3K4 b - - 0 1", 4},
+        // En passant: pinned along the row of both pawns, pinned on a
+        // diagonal, taking the checking pawn, and the only answer to check.
+        {"8/8/8/K2pP2r/8/8/8/7k w - d6 0 1", 4},
+        {"8/8/8/r2Pp2K/8/8/8/7k w - e6 0 1", 4},
+        {"8/8/8/1k6/2pP4/8/4B3/7K b - d3 0 1", 4},
+        {"8/8/5k2/3Pp3/8/8/8/7K w - e6 0 1", 4},
+        {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", 4},
+        {"4k3/8/8/1b6/2pP4/8/8/6K1 b - d3 0 1", 4},
+        // Promotions: with captures, under a pin, out of check, giving check.
+        {"1n1r2k1/P1P3P1/8/8/8/8/1p1p2p1/R1N1K2R w KQ - 0 1", 3},
+        {"1n1r2k1/P1P3P1/8/8/8/8/1p4p1/R1N1K2R b KQ - 0 1", 3},
+        {"K6r/2P5/8/8/8/8/8/7k w - - 0 1", 4},
+        {"6k1/4P1P1/8/8/8/8/8/4K2q w - - 0 1", 4},
+        // Checks: by a knight, a pawn, a slider through a mark, double
+        // checks, discovered checks, castling past attacked squares.
+        {"4k3/8/3N4/8/8/8/8/R3K2R b KQ - 0 1", 4},
+        {"4k3/3P4/8/8/8/8/8/4K3 b - - 0 1", 4},
+        {"4k3/8/8/8/4pP2/8/8/4K2R b K f3 0 1", 4},
+        {"4k3/8/5N2/8/1b6/8/8/4R1K1 b - - 0 1", 4},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 3},
+        {"r3k2r/8/8/8/8/5n2/8/R3K2R w KQkq - 0 1", 3},
+        {"r3k2r/8/8/2B5/6b1/8/8/R3K2R b KQkq - 0 1", 3},
+        {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4},
+    };
+    for (const auto& c : cases)
+        for (int16_t playerIsBlack : {0, 1}) {
+            LoadFen(c.Fen, playerIsBlack);
+            const uint64_t expected = MoveByMovePerft(c.Depth, 1);
+            const RulesState before = CopyRulesState();
+            EXPECT_EQ(Perft(c.Depth, 1), expected) << c.Fen << ", player black " << playerIsBlack;
+            EXPECT_EQ(CopyRulesState(), before) << c.Fen;
+        }
+}
 
 // The deep counts take seconds each.
 TEST(PerftSlow, DeepCountsOfThePublishedPositions) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "rules/rules_fixture.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -83,8 +84,7 @@ class PerftTool : public testing::Test {
 };
 
 TEST_F(PerftTool, DivideOfKiwipeteForEveryChoiceOfPlayer) {
-    const std::string kiwipete =
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const std::string kiwipete = Kiwipete;
     std::map<std::string, uint64_t> first;
     for (const char* player : {"white", "black", "tomove", "other"}) {
         const ToolRun run = RunTool({"--player", player, kiwipete, "2"});

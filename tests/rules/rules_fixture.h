@@ -28,15 +28,9 @@ inline void LoadFen(const std::string& fen, int16_t playerIsBlack) {
 // mark is taken off, then its legal moves are generated from entry 1.
 // Returns the next free entry.
 inline int16_t GenerateForSideToMove() {
-    const int side = G.SideToMove;
-    const int16_t markCol = side > 0 ? G.PlayerMarkCol : G.ComputerMarkCol;
-    int16_t& mark = Cell(markCol, side > 0 ? 3 : 6);
-    if (mark == EnPassantMark * side) mark = 0;
+    TakeOffOwnMark(G.SideToMove);
     int16_t next = 1;
-    if (side > 0)
-        GeneratePlayerMoves(next);
-    else
-        GenerateComputerMoves(next);
+    GenerateSideToMoveMoves(next);
     return next;
 }
 

@@ -357,7 +357,7 @@ struct Placement {
 struct ValidationCase {
     const char* Name;
     std::vector<Placement> Pieces;
-    int16_t Valid;
+    const char* Refusal; // the reason the title gives, "" for a playable position
 };
 
 std::vector<Placement> Kings() {
@@ -376,28 +376,37 @@ std::vector<Placement> Row(int16_t row, int16_t piece, int count, int16_t fromCo
 
 using ValidateTest = GameFixture;
 
+// The refusals as the title gives them.
+const char* const KingEach = "each side needs exactly one king";
+const char* const PawnOnEdge = "a pawn on the first or last row";
+const char* const NinePawns = "a side has more than 8 pawns";
+const char* const SixteenMen = "a side has more than 15 pieces and pawns besides its king";
+const char* const InCheck = "the side not to move is in check";
+
 TEST_F(ValidateTest, RefusalRules) {
     const ValidationCase cases[] = {
-        {"kings only", Kings(), 1},
-        {"two player kings", With(Kings(), {{1, 1, King}}), 0},
-        {"two computer kings", With(Kings(), {{1, 8, -King}}), 0},
-        {"no player king", {{5, 8, -King}}, 0},
-        {"no computer king", {{5, 1, King}}, 0},
-        {"player pawn on row 8", With(Kings(), {{1, 8, Pawn}}), 0},
-        {"player pawn on row 1", With(Kings(), {{1, 1, Pawn}}), 0},
-        {"computer pawn on row 1", With(Kings(), {{1, 1, -Pawn}}), 0},
-        {"computer pawn on row 8", With(Kings(), {{1, 8, -Pawn}}), 0},
-        {"eight pawns each", With(With(Kings(), Row(3, Pawn, 8)), Row(6, -Pawn, 8)), 1},
-        {"nine player pawns", With(With(Kings(), Row(3, Pawn, 8)), {{1, 4, Pawn}}), 0},
-        {"nine computer pawns", With(With(Kings(), Row(6, -Pawn, 8)), {{1, 5, -Pawn}}), 0},
-        {"fifteen player men", With(With(Kings(), Row(3, Pawn, 8)), Row(4, Knight, 7)), 1},
-        {"sixteen player men", With(With(Kings(), Row(3, Pawn, 8)), Row(4, Knight, 8)), 0},
-        {"sixteen player pieces", With(With(Kings(), Row(3, Queen, 8)), Row(4, Rook, 8)), 0},
-        {"sixteen computer men", With(With(Kings(), Row(7, -Pawn, 8)), Row(6, -Knight, 8)), 0},
-        {"fifteen computer men", With(With(Kings(), Row(7, -Pawn, 7)), Row(6, -Knight, 8)), 1},
-        {"player in check", With(Kings(), {{5, 5, -Rook}}), 0},
-        {"player in check from a knight", With(Kings(), {{4, 3, -Knight}}), 0},
-        {"computer in check is allowed", With(Kings(), {{5, 5, Rook}}), 1},
+        {"kings only", Kings(), ""},
+        {"two player kings", With(Kings(), {{1, 1, King}}), KingEach},
+        {"two computer kings", With(Kings(), {{1, 8, -King}}), KingEach},
+        {"no player king", {{5, 8, -King}}, KingEach},
+        {"no computer king", {{5, 1, King}}, KingEach},
+        {"player pawn on row 8", With(Kings(), {{1, 8, Pawn}}), PawnOnEdge},
+        {"player pawn on row 1", With(Kings(), {{1, 1, Pawn}}), PawnOnEdge},
+        {"computer pawn on row 1", With(Kings(), {{1, 1, -Pawn}}), PawnOnEdge},
+        {"computer pawn on row 8", With(Kings(), {{1, 8, -Pawn}}), PawnOnEdge},
+        {"eight pawns each", With(With(Kings(), Row(3, Pawn, 8)), Row(6, -Pawn, 8)), ""},
+        {"nine player pawns", With(With(Kings(), Row(3, Pawn, 8)), {{1, 4, Pawn}}), NinePawns},
+        {"nine computer pawns", With(With(Kings(), Row(6, -Pawn, 8)), {{1, 5, -Pawn}}), NinePawns},
+        {"fifteen player men", With(With(Kings(), Row(3, Pawn, 8)), Row(4, Knight, 7)), ""},
+        {"sixteen player men", With(With(Kings(), Row(3, Pawn, 8)), Row(4, Knight, 8)), SixteenMen},
+        {"sixteen player pieces", With(With(Kings(), Row(3, Queen, 8)), Row(4, Rook, 8)),
+         SixteenMen},
+        {"sixteen computer men", With(With(Kings(), Row(7, -Pawn, 8)), Row(6, -Knight, 8)),
+         SixteenMen},
+        {"fifteen computer men", With(With(Kings(), Row(7, -Pawn, 7)), Row(6, -Knight, 8)), ""},
+        {"player in check", With(Kings(), {{5, 5, -Rook}}), InCheck},
+        {"player in check from a knight", With(Kings(), {{4, 3, -Knight}}), InCheck},
+        {"computer in check is allowed", With(Kings(), {{5, 5, Rook}}), ""},
     };
     for (const ValidationCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -414,8 +423,9 @@ TEST_F(ValidateTest, RefusalRules) {
             Cell(0, row) = row;
             Cell(9, row) = static_cast<int16_t>(-row);
         }
-        EXPECT_EQ(ValidateSetup(), c.Valid);
+        EXPECT_EQ(SetupRefusal(), c.Refusal);
         ExpectBorderRestored();
+        EXPECT_EQ(ValidateSetup(), c.Refusal[0] == '\0' ? 1 : 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/game_fixture.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NewGamePageUpGoesOn", EndCode::NewGameRequest, {PageUp}, Outcome::GoesOn, -1},
         KeyCase{
             "NewGameOtherKeyGoesOn", EndCode::NewGameRequest, {Backspace}, Outcome::GoesOn, -1}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 using EndScreenTest = GameFixture;
 

@@ -13,6 +13,7 @@
 #include "files/files.h"
 #include "platform/headless.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 #include "support/scratch_directory.h"
 

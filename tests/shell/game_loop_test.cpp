@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "shell/game_fixture.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"NewGameQuestion", true, {TitleKey, Home}},
                     QuitCase{"Editor", false, {TitleKey, PageUp}},
                     QuitCase{"MateDepthBox", false, {TitleKey, PageUp, PageDown}}),
-    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(ProgramTest, QuitRequestedBeforeTheStart) {
     HeadlessRequestQuit();

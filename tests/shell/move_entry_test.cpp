@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/play_fixture.h"
 
 namespace {
@@ -117,6 +118,7 @@ TEST_F(MoveEntryTest, EnterWhileTheComputerIsToMoveIsIgnored) {
 }
 
 struct RecordCase {
+    const char* Name;
     const char* Fen;
     int16_t PlayerIsBlack;
     int16_t FromCol, FromRow, ToCol, ToRow;
@@ -139,16 +141,18 @@ TEST_P(PlayerMoveRecordTest, RecordLineCarriesTheSeparatorAndTheSquareNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, PlayerMoveRecordTest,
-    testing::Values(RecordCase{StartFen, 0, 5, 2, 5, 4, "1.   e2-e4"},
-                    RecordCase{"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", 0, 5, 4, 4, 5, "1.   e4xd5"},
-                    // Check wins over capture.
-                    RecordCase{"4k3/8/8/7p/8/8/8/3QK3 w - - 0 1", 0, 4, 1, 8, 5, "1.   d1+h5"},
-                    RecordCase{"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0, 1, 1, 1, 8, "1.   a1+a8"},
-                    // The player has black: the board is stored turned.
-                    RecordCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 1, 5,
-                               2, 5, 4, "1.   d7-d5"},
-                    // A knight onto the computer's en-passant mark takes nothing.
-                    RecordCase{"7k/8/8/3p4/4N3/8/8/4K3 w - d6 0 1", 0, 5, 4, 4, 6, "1.   e4-d6"}));
+    testing::Values(
+        RecordCase{"Quiet", StartFen, 0, 5, 2, 5, 4, "1.   e2-e4"},
+        RecordCase{"Capture", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", 0, 5, 4, 4, 5, "1.   e4xd5"},
+        RecordCase{"CheckWinsOverCapture", "4k3/8/8/7p/8/8/8/3QK3 w - - 0 1", 0, 4, 1, 8, 5,
+                   "1.   d1+h5"},
+        RecordCase{"Check", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0, 1, 1, 1, 8, "1.   a1+a8"},
+        // The board is stored turned.
+        RecordCase{"PlayerHasBlack", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                   1, 5, 2, 5, 4, "1.   d7-d5"},
+        RecordCase{"KnightOntoTheComputersMarkTakesNothing", "7k/8/8/3p4/4N3/8/8/4K3 w - d6 0 1", 0,
+                   5, 4, 4, 6, "1.   e4-d6"}),
+    CaseName());
 
 TEST_F(MoveEntryTest, MoveTextGrowsOnlyWhileTheBookIsConsulted) {
     SetUpPosition(StartFen, 0);
@@ -189,9 +193,10 @@ TEST_F(MoveEntryTest, EnPassantByThePlayerRemovesThePawnBehindTheMark) {
 }
 
 struct PromotionCase {
+    const char* Name;
     std::vector<std::string> Keys; // pressed while the choice is shown, before Enter
     int16_t Piece;
-    const char* Name;
+    const char* PieceName;
 };
 
 class PromotionTest : public PlayFixture, public testing::WithParamInterface<PromotionCase> {};
@@ -222,17 +227,19 @@ TEST_P(PromotionTest, ChosenPieceStandsOnTheBoardAndInTheRecord) {
     ScreenBlock after;
     SaveBlock(5, 100, 33, 199, after);
     EXPECT_EQ(after.Pixels, left.Pixels);
-    EXPECT_EQ(RecordLines().back(), PlayerLine("1.   a7-a8", c.Name));
+    EXPECT_EQ(RecordLines().back(), PlayerLine("1.   a7-a8", c.PieceName));
     EXPECT_EQ(WaitKey(), "a");
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, PromotionTest,
-                         testing::Values(PromotionCase{{}, Queen, "Queen"},
-                                         PromotionCase{{Down}, Rook, "Rook"},
-                                         PromotionCase{{Down, Down}, Bishop, "Bishop"},
-                                         PromotionCase{{Up}, Knight, "Knight"},
-                                         PromotionCase{{Up, Up, Up, Up}, Queen, "Queen"},
-                                         PromotionCase{{Down, "a", " ", Up}, Queen, "Queen"}));
+INSTANTIATE_TEST_SUITE_P(
+    Choices, PromotionTest,
+    testing::Values(PromotionCase{"Queen", {}, Queen, "Queen"},
+                    PromotionCase{"Rook", {Down}, Rook, "Rook"},
+                    PromotionCase{"Bishop", {Down, Down}, Bishop, "Bishop"},
+                    PromotionCase{"Knight", {Up}, Knight, "Knight"},
+                    PromotionCase{"UpRoundToQueen", {Up, Up, Up, Up}, Queen, "Queen"},
+                    PromotionCase{"OtherKeysChooseNothing", {Down, "a", " ", Up}, Queen, "Queen"}),
+    CaseName());
 
 // Closing the window while the choice is shown takes the piece under the
 // cursor, so the move is complete when the game ends as Esc would end it.
@@ -251,6 +258,7 @@ TEST_F(MoveEntryTest, QuitDuringThePromotionChoiceTakesThePieceUnderTheCursor) {
 }
 
 struct CastlingCase {
+    const char* Name;
     int16_t PlayerIsBlack;
     int16_t KingFrom, KingTo, RookFrom, RookTo;
     const char* MoveField;
@@ -279,12 +287,14 @@ TEST_P(CastlingTest, RookJumpsOverTheKing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrientations, CastlingTest,
-                         testing::Values(CastlingCase{0, 5, 7, 8, 6, "1.   e1-g1"},
-                                         CastlingCase{0, 5, 3, 1, 4, "1.   e1-c1"},
-                                         CastlingCase{1, 4, 6, 8, 5, "1.   e8-c8"},
-                                         CastlingCase{1, 4, 2, 1, 3, "1.   e8-g8"}));
+                         testing::Values(CastlingCase{"WhiteShort", 0, 5, 7, 8, 6, "1.   e1-g1"},
+                                         CastlingCase{"WhiteLong", 0, 5, 3, 1, 4, "1.   e1-c1"},
+                                         CastlingCase{"BlackLong", 1, 4, 6, 8, 5, "1.   e8-c8"},
+                                         CastlingCase{"BlackShort", 1, 4, 2, 1, 3, "1.   e8-g8"}),
+                         CaseName());
 
 struct CornerCase {
+    const char* Name;
     const char* Fen;
     int16_t FromCol, FromRow, ToCol, ToRow;
     int16_t PlayerLong, PlayerShort, ComputerLong, ComputerShort;
@@ -305,10 +315,15 @@ TEST_P(RookCornerTest, MovesFromAndOntoRookCornersTakeTheRights) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, RookCornerTest,
-    testing::Values(CornerCase{"r3k2r/8/8/8/8/8/1B6/R3K2R w KQkq - 0 1", 2, 2, 8, 8, 1, 1, 1, 0},
-                    CornerCase{"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, 1, 1, 8, 0, 1, 0, 1},
-                    CornerCase{"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 8, 1, 8, 8, 1, 0, 1, 0},
-                    CornerCase{"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, 1, 1, 4, 0, 1, 1, 1}));
+    testing::Values(CornerCase{"BishopTakesTheRookOnH8", "r3k2r/8/8/8/8/8/1B6/R3K2R w KQkq - 0 1",
+                               2, 2, 8, 8, 1, 1, 1, 0},
+                    CornerCase{"RookFromA1TakesOnA8", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, 1,
+                               1, 8, 0, 1, 0, 1},
+                    CornerCase{"RookFromH1TakesOnH8", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 8, 1,
+                               8, 8, 1, 0, 1, 0},
+                    CornerCase{"RookLeavesA1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, 1, 1, 4,
+                               0, 1, 1, 1}),
+    CaseName());
 
 TEST_F(MoveEntryTest, NoLegalMoveWhenEnterIsPressedEndsTheGame) {
     SetUpPosition("7K/5k2/6q1/8/8/8/8/8 w - - 0 1", 0);

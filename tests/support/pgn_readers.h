@@ -1,6 +1,7 @@
 // The game's PGN files read by two readers we did not write: Debian's
 // pgn-extract, which must not say a word, and chess.js (from npm, installed
-// from tests/pgn_readers on first use), which plays every game through.
+// from tests/pgn_readers into the build directory on first use), which plays
+// every game through.
 #pragma once
 
 #include <stdio.h>
@@ -17,6 +18,7 @@ struct ReadGame {
     std::string Result; // the Result tag
     std::string State;  // "checkmate", "stalemate" or "open"
     int Plies = 0;
+    std::vector<std::string> Comments; // as chess.js read them, move by move
 };
 
 // Placement, side to move, castling and en passant, without the counters.
@@ -27,24 +29,35 @@ inline std::string FenPosition(const std::string& fen) {
     return a + " " + b + " " + c + " " + d;
 }
 
+// What the command writes on standard output and error; succeeded tells
+// whether it ran and exited with status 0.
+inline std::string CommandOutput(const std::string& command, bool& succeeded) {
+    succeeded = false;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string output;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    succeeded = pclose(pipe) == 0;
+    return output;
+}
+
 // Empty when both readers read every game of the files; otherwise what
 // they said. games[i] are the games of paths[i].
 inline std::string ReadWithOtherReaders(const std::vector<std::string>& paths,
                                         std::vector<std::vector<ReadGame>>& games) {
     games.assign(paths.size(), {});
-    std::string command = "bash '" MORVELIN_SOURCE_DIR "/tests/pgn_readers/check.sh'";
+    std::string command =
+        "bash '" MORVELIN_SOURCE_DIR "/tests/pgn_readers/check.sh' '" MORVELIN_PGN_READERS_DIR "'";
     std::vector<std::string> absolute;
     for (const std::string& path : paths) {
         absolute.push_back(std::filesystem::absolute(path).string());
         command += " '" + absolute.back() + "'";
     }
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return "cannot run " + command;
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    if (pclose(pipe) != 0) return output;
+    bool succeeded = false;
+    const std::string output = CommandOutput(command, succeeded);
+    if (!succeeded) return output.empty() ? "cannot run " + command : output;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> fields;
@@ -52,13 +65,28 @@ inline std::string ReadWithOtherReaders(const std::vector<std::string>& paths,
         for (std::string field; std::getline(parts, field, '|');)
             fields.push_back(field);
         size_t file = 0;
-        while (fields.size() == 5 && file < paths.size() && absolute[file] != fields[0])
+        // A game without comments ends in an empty field, which getline drops.
+        if (fields.size() == 5) fields.emplace_back();
+        while (fields.size() == 6 && file < paths.size() && absolute[file] != fields[0])
             ++file;
-        if (file == paths.size() || fields.size() != 5) return "unexpected output: " + output;
+        if (file == paths.size() || fields.size() != 6) return "unexpected output: " + output;
+        std::vector<std::string> comments;
+        std::istringstream tabbed(fields[5]);
+        for (std::string comment; std::getline(tabbed, comment, '\t');)
+            comments.push_back(comment);
         games[file].push_back(
-            ReadGame{fields[1], fields[2], fields[3], std::atoi(fields[4].c_str())});
+            ReadGame{fields[1], fields[2], fields[3], std::atoi(fields[4].c_str()), comments});
     }
     return "";
+}
+
+// What pgn-extract writes of a file when it passes it on: the games as it
+// read them, comments included.
+inline std::string PgnExtractCopy(const std::string& path) {
+    bool succeeded = false;
+    return CommandOutput("PATH=$PATH:/usr/games pgn-extract -s '" +
+                             std::filesystem::absolute(path).string() + "'",
+                         succeeded);
 }
 
 inline std::string ReadWithOtherReaders(const std::string& path, std::vector<ReadGame>& games) {

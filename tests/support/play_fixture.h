@@ -19,6 +19,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "rules/board.h"
+#include "services/services.h"
 #include "shell/game_loop.h"
 #include "support/new_game_position.h"
 #include "support/scratch_directory.h"
@@ -40,6 +41,18 @@ class PlayFixture : public testing::Test {
 
     ScratchDirectory scratch_;
 };
+
+// A scripted key with no time of its own: pressed when the game next waits idly.
+inline constexpr double Idle = std::numeric_limits<double>::infinity();
+
+// The program run from its start, as the window's command without arguments,
+// on the scripted keys; its exit code.
+inline int RunProgramOnKeys(const std::vector<ScriptedKey>& keys) {
+    HeadlessScriptKeys(keys);
+    char name[] = "morvelin";
+    char* argv[] = {name, nullptr};
+    return RunProgram(1, argv);
+}
 
 // The keys of a game from the title key on: the cursor travels from square
 // to square (real names, whatever colour the player has) and presses Enter.
@@ -88,11 +101,8 @@ inline int RunScripted(const std::vector<ScriptedKey>& script, HeadlessEnd end =
                        int64_t questionsAfterScript = -1) {
     HeadlessReset();
     FullReset();
-    HeadlessScriptKeys(script);
     HeadlessEndAfterScript(end, questionsAfterScript);
-    char name[] = "morvelin";
-    char* argv[] = {name, nullptr};
-    return RunProgram(1, argv);
+    return RunProgramOnKeys(script);
 }
 
 // The same start in a child process, killed there as kill -9 would end it
@@ -115,7 +125,7 @@ inline bool RunScriptedAndKilled(const std::vector<ScriptedKey>& script,
 inline std::vector<ScriptedKey> IdleScript(const std::vector<std::string>& keys) {
     std::vector<ScriptedKey> script;
     for (const std::string& key : keys)
-        script.push_back({key, std::numeric_limits<double>::infinity()});
+        script.push_back({key, Idle});
     return script;
 }
 

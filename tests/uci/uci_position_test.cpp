@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "rules/board.h"
+#include "support/positions.h"
 #include "uci/uci.h"
 
 namespace {
@@ -160,9 +161,9 @@ TEST_F(UciPosition, AMalformedPositionKeepsThePreviousOne) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> bad = {
         {"", {}},
         {"8/8/8/8/8/8/8/8 w - - 0 1", {}},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {"e1e3"}},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {"e1e2", "e8e7", "e2e3q"}},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {"e1e2", "e8"}},
+        {BareKings, {"e1e3"}},
+        {BareKings, {"e1e2", "e8e7", "e2e3q"}},
+        {BareKings, {"e1e2", "e8"}},
     };
     for (const auto& [fen, moves] : bad) {
         std::string error;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/screen.h"
+#include "services/services.h"
 
 Screen TheScreen;
 

@@ -6,7 +6,7 @@
 // characters fill their cells so that frames join up.
 #include <cstring>
 
-#include "display/screen.h"
+#include "services/services.h"
 
 namespace {
 

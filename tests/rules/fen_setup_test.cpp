@@ -1,5 +1,6 @@
 // Square and move names, and positions set up from FEN texts.
 #include "rules/rules_fixture.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ TEST(FenSetUp, EnPassantSquareBecomesTheMarkOfTheSideThatMoved) {
     };
     const Case cases[] = {
         // White just played e2e4.
-        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0, 5, 3, EnPassantMark},
-        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1, 4, 6, -EnPassantMark},
+        {AfterKingsPawn, 0, 5, 3, EnPassantMark},
+        {AfterKingsPawn, 1, 4, 6, -EnPassantMark},
         // Black just played c7c5.
         {"rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2", 0, 3, 6, -EnPassantMark},
         {"rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2", 1, 6, 3, EnPassantMark},

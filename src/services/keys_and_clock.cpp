@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/screen.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "services/services.h"
 
 namespace {
 

@@ -1,3 +1,0 @@
-#include "rules/board.h"
-
-GameState G;

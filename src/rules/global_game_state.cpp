@@ -1,0 +1,5 @@
+// The one GameState of the program, G: every game variable lives in it, so
+// the full reset of a new game is one assignment.
+#include "rules/board.h"
+
+GameState G;
