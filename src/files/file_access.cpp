@@ -98,6 +98,24 @@ void SyncDirectory() {
     }
 }
 
+// Writes, syncs to the disk and closes; on a failure the descriptor is
+// closed and the file written removed.
+void WriteSyncAndClose(int fd, const void* data, size_t length, const std::string& path) {
+    try {
+        WriteAll(fd, data, length);
+        if (::fsync(fd) != 0) Fail(errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        Fail(error);
+    }
+}
+
 int OpenOrFail(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) Fail(errno);
@@ -182,28 +200,21 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     const int fd =
         ::mkostemps(temporary.data(), static_cast<int>(std::strlen(TemporaryEnding)), O_CLOEXEC);
     if (fd < 0) Fail(errno);
-    try {
-        // mkstemp creates the file private; give it the old file's mode, or
-        // the mode of a plain creation. Either way the owner keeps reading
-        // and writing it: a mode that locked the owner out would lose the
-        // game at the next start.
-        struct stat old {};
-        const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)
-                                ? (old.st_mode & 0777) | S_IRUSR | S_IWUSR
-                                : CreationMode();
-        if (::fchmod(fd, mode) != 0) Fail(errno);
-        WriteAll(fd, bytes.data(), bytes.size());
-        if (::fsync(fd) != 0) Fail(errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (::close(fd) != 0) {
+    // mkstemp creates the file private; give it the old file's mode, or the
+    // mode of a plain creation. Either way the owner keeps reading and
+    // writing it: a mode that locked the owner out would lose the game at
+    // the next start.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                            ? (old.st_mode & 0777) | S_IRUSR | S_IWUSR
+                            : CreationMode();
+    if (::fchmod(fd, mode) != 0) {
         const int error = errno;
+        ::close(fd);
         ::unlink(temporary.c_str());
         Fail(error);
     }
+    WriteSyncAndClose(fd, bytes.data(), bytes.size(), temporary);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -283,16 +294,8 @@ void AppendFileSafely(const std::string& path, const std::string& text) {
                                     "\n";
         // Written in place: a journal cut short was written before the
         // append began, and a start ignores what it cannot read.
-        const int journalFd = OpenOrFail(journal, O_WRONLY | O_CREAT | O_TRUNC);
-        try {
-            WriteAll(journalFd, lengths.data(), lengths.size());
-            if (::fsync(journalFd) != 0) Fail(errno);
-        } catch (...) {
-            ::close(journalFd);
-            ::unlink(journal.c_str());
-            throw;
-        }
-        if (::close(journalFd) != 0) Fail(errno);
+        WriteSyncAndClose(OpenOrFail(journal, O_WRONLY | O_CREAT | O_TRUNC), lengths.data(),
+                          lengths.size(), journal);
         SyncDirectory();
         try {
             WriteAll(fd, text.data(), text.size());

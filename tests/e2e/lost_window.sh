@@ -14,12 +14,7 @@ start_xvfb
 for loss in windowclose windowkill; do
     rm -rf "$e2e_game_dir"
     start_game
-    wait_for_screen 20 title_visible || fail "$loss: the title screen did not appear"
-    send_keys space
-    wait_for_screen 10 board_visible || fail "$loss: the board did not appear"
-    send_keys Down Return Up Up Return
-    wait_for_line 10 "$record" '^  PLAYER:' || fail "$loss: the player's move was not recorded"
-    wait_for_line 120 "$record" '^COMPUTER:' || fail "$loss: the computer did not reply"
+    play_first_move_pair "$record"
     sleep 0.5
     xdotool "$loss" "$game_window" 2>/dev/null || true
     wait_game_exit 30

@@ -14,12 +14,7 @@ notice_visible() {
 
 start_xvfb
 start_game
-wait_for_screen 20 title_visible || fail "the title screen did not appear"
-send_keys space
-wait_for_screen 10 board_visible || fail "the board did not appear"
-send_keys Down Return Up Up Return
-wait_for_line 10 "$record" '^  PLAYER:' || fail "the player's move was not recorded"
-wait_for_line 120 "$record" '^COMPUTER:' || fail "the computer did not reply"
+play_first_move_pair "$record"
 first_pid=$game_pid first_window=$game_window first_run=$e2e_run
 before=$(listing)
 

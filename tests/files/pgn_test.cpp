@@ -1,10 +1,7 @@
 // The PGN text of a game, read back, and the two PGN files as the game
 // keeps them, failures included.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "files/files_fixture.h"
@@ -156,15 +153,11 @@ TEST_F(PgnTest, FullDiskNeverDestroysTheGamesKept) {
     StartPgnRecord(false);
     ApplyMove(Move{5, 2, 5, 4});
     PlayE4();
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = kept.size() + 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const int16_t number = FailureOf(KeepPgnGame);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int16_t number = 0;
+    {
+        const FileSizeLimit limit(kept.size() + 10);
+        number = FailureOf(KeepPgnGame);
+    }
     EXPECT_EQ(number, 61);
     EXPECT_EQ(FileText("games.pgn"), kept);
     for (const auto& entry : std::filesystem::directory_iterator("."))

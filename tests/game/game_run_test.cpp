@@ -257,22 +257,24 @@ void ExpectSameBytes(const std::string& actual, const std::string& expected) {
     }
 }
 
+// The record of two book move pairs, up to the last move.
+const std::string BookGameRecord = " PROGRAM:     MORVELIN.EXE\r\n"
+                                   " VERSION:     v:6.8\r\n"
+                                   "   PARAM:     \r\n"
+                                   "   START:     01-02-2026    10:00:00\r\n"
+                                   "  PLAYER:     1.   e2-e4                                \r\n"
+                                   "COMPUTER:     1.   e7-e5    (from book)                 \r\n"
+                                   "  PLAYER:     2.   g1-f3                                \r\n"
+                                   "COMPUTER:     2.   b8-c6    (from book)                 \r\n";
+
 TEST_F(GameRunTest, BookGameRecordIsWrittenByteForByte) {
     WriteBook({"g1f3d7d5", "e2e4e7e5g1f3b8c6", "d2d4d7d5"});
     std::vector<std::string> keys = KeysForMoves({{5, 2, 5, 4}, {7, 1, 6, 3}});
     Append(keys, {Esc, Esc});
     ASSERT_EQ(RunWithKeys(keys), 0);
 
-    const std::string expected = " PROGRAM:     MORVELIN.EXE\r\n"
-                                 " VERSION:     v:6.8\r\n"
-                                 "   PARAM:     \r\n"
-                                 "   START:     01-02-2026    10:00:00\r\n"
-                                 "  PLAYER:     1.   e2-e4                                \r\n"
-                                 "COMPUTER:     1.   e7-e5    (from book)                 \r\n"
-                                 "  PLAYER:     2.   g1-f3                                \r\n"
-                                 "COMPUTER:     2.   b8-c6    (from book)                 \r\n"
-                                 "   BRAKE:     01-02-2026    10:00:##\r\n";
-    ExpectSameBytes(FileText("lastgame.txt"), expected);
+    ExpectSameBytes(FileText("lastgame.txt"),
+                    BookGameRecord + "   BRAKE:     01-02-2026    10:00:##\r\n");
     EXPECT_EQ(G.MoveText, "e2e4e7e5g1f3b8c6");
     EXPECT_EQ(G.PlyCount, 4);
     EXPECT_EQ(Cell(3, 6), -Knight);
@@ -288,15 +290,7 @@ TEST_F(GameRunTest, BookGameKilledInPlayIsSavedAfterItsLastMoveByteForByte) {
     WriteBook({"g1f3d7d5", "e2e4e7e5g1f3b8c6", "d2d4d7d5"});
     ASSERT_TRUE(RunScriptedAndKilled(IdleScript(KeysForMoves({{5, 2, 5, 4}, {7, 1, 6, 3}}))));
 
-    const std::string record = " PROGRAM:     MORVELIN.EXE\r\n"
-                               " VERSION:     v:6.8\r\n"
-                               "   PARAM:     \r\n"
-                               "   START:     01-02-2026    10:00:00\r\n"
-                               "  PLAYER:     1.   e2-e4                                \r\n"
-                               "COMPUTER:     1.   e7-e5    (from book)                 \r\n"
-                               "  PLAYER:     2.   g1-f3                                \r\n"
-                               "COMPUTER:     2.   b8-c6    (from book)                 \r\n";
-    ExpectSameBytes(FileText("lastgame.txt"), record);
+    ExpectSameBytes(FileText("lastgame.txt"), BookGameRecord);
 
     // The words before the history: colours, flag 1, format 68, no solving;
     // the squares column by column; the cursor on f3 where the player left

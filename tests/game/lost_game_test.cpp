@@ -5,11 +5,9 @@
 // or was cut short, and started a second time in a directory in use. The
 // next start must find every move the game had made, each in its place.
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -224,15 +222,11 @@ TEST_F(LostGameTest, FailedAppendOfANewGameLeavesTheGameToResume) {
     for (int i = 0; i < 40; ++i)
         kept += PgnText(GameOfMoves({"d4", "d5"})) + "\n";
     WriteFile("games.pgn", kept);
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = kept.size() + 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const int status = Run(PlayerKeys().Play("e2e4").Then({Home, Home, " "}));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int status = -1;
+    {
+        const FileSizeLimit limit(kept.size() + 10);
+        status = Run(PlayerKeys().Play("e2e4").Then({Home, Home, " "}));
+    }
     ASSERT_EQ(status, 0);
     EXPECT_EQ(std::string(TheScreen.TextChars[0], 14), "Error nro: 61 ");
     EXPECT_EQ(FileText("games.pgn"), kept);
