@@ -45,6 +45,7 @@ struct SquareCoordinates {
     uint64_t Jumps[64];  // the squares a knight's jump away
     uint64_t Around[64]; // the squares next to a square
     uint64_t DiagonalAround[64], StraightAround[64];
+    uint64_t DiagonalLines[64], StraightLines[64]; // every square of the rays of a kind
 };
 
 constexpr SquareCoordinates MakeCoordinates() {
@@ -71,6 +72,8 @@ constexpr SquareCoordinates MakeCoordinates() {
                      c += KingDirs[k].DCol, r += KingDirs[k].DRow)
                     ray |= uint64_t{1} << (8 * (c - 1) + r - 1);
                 t.Ray[8 * (col - 1) + row - 1][k] = ray;
+                const bool diagonal = KingDirs[k].DCol != 0 && KingDirs[k].DRow != 0;
+                (diagonal ? t.DiagonalLines : t.StraightLines)[8 * (col - 1) + row - 1] |= ray;
             }
     for (int col = 1; col <= 8; ++col)
         for (int row = 1; row <= 8; ++row)
@@ -210,6 +213,22 @@ inline uint64_t RowByRow(uint64_t x) {
     return x;
 }
 
+// The cell of a square's bit.
+constexpr int SquareOfBit(int bit) {
+    return Index(bit / 8 + 1, bit % 8 + 1);
+}
+
+// The squares of row 1 strictly between the king's home column (5, or 4 on
+// the turned board) and the corner, toward column 1 and toward column 8.
+constexpr uint64_t ColumnsBetween(int from, int to) {
+    uint64_t set = 0;
+    for (int c = from < to ? from + 1 : to + 1; c < (from < to ? to : from); ++c)
+        set |= uint64_t{1} << (8 * (c - 1));
+    return set;
+}
+constexpr uint64_t CastlingPaths[2][2] = {{ColumnsBetween(5, 1), ColumnsBetween(5, 8)},
+                                          {ColumnsBetween(4, 1), ColumnsBetween(4, 8)}};
+
 // Every square of the set moved n steps of (DCol, DRow); what would leave
 // the board is dropped (a column step falls off the set's ends, a row step
 // that would wrap into the next column is masked). Single steps only mask
@@ -316,8 +335,12 @@ bool ScanKing(const int16_t* cells, const BoardSets& b, int king, uint64_t enemy
         cells[king - ColumnStep + Side] == -Pawn * Side ||
         ((b.Knights & Coordinates.Jumps[kingBit]) | (enemyKing & Coordinates.Around[kingBit])) != 0;
     // The lines with a slider of their kind somewhere on them, first as a
-    // set of directions (without a branch each), then walked.
+    // set of directions (without a branch each), then walked; often there
+    // is none.
     unsigned lines = 0;
+    if (((b.Diagonal & Coordinates.DiagonalLines[kingBit]) |
+         (b.Straight & Coordinates.StraightLines[kingBit])) == 0)
+        return attacked;
     for (int k = 0; k < 8; ++k) {
         const bool diagonal = KingDirs[k].DCol != 0 && KingDirs[k].DRow != 0;
         lines |= unsigned{((diagonal ? b.Diagonal : b.Straight) & Coordinates.Ray[kingBit][k]) != 0}
@@ -424,9 +447,9 @@ template <int Side, bool Count> InlineHere inline void Generate(int16_t& nextFre
     const uint64_t enemyKingSet = enemyKing >= 0 ? uint64_t{1} << Coordinates.Bit[enemyKing] : 0;
     uint64_t pinned = 0;
     const bool inCheck = ScanKing<Side>(cells, board, king, enemyKingSet, pinned);
-    // The pieces whose moves are tried on the board, in visiting order: in
-    // check every one.
-    const uint64_t tested = inCheck ? ~uint64_t{0} : RowByRow(pinned);
+    // The pieces whose moves are tried on the board, in visiting order (a
+    // count keeps the board's own order): in check every one.
+    const uint64_t tested = inCheck ? ~uint64_t{0} : Count ? pinned : RowByRow(pinned);
     // The squares the opponent attacks, made when the king first has a
     // square to go to.
     uint64_t attacked = 0;
@@ -571,9 +594,9 @@ template <int Side, bool Count> InlineHere inline void Generate(int16_t& nextFre
     };
 
     // Taking the lowest bit of the own-piece set each time visits the pieces
-    // in the documented order. A count out of check visits only the king
-    // and the pinned pieces one by one and counts the others at once, with
-    // their en-passant captures tested one by one.
+    // in the documented order; a count needs no order. A count out of check
+    // visits only the king and the pinned pieces one by one and counts the
+    // others at once, with their en-passant captures tested one by one.
     uint64_t visited = board.Own;
     if constexpr (Count) {
         if (!inCheck) {
@@ -583,21 +606,21 @@ template <int Side, bool Count> InlineHere inline void Generate(int16_t& nextFre
             next += CountFreeMoves<Side>(board, free,
                                          board.Pawns | board.Knights | board.Diagonal |
                                              board.Straight | enemyKingSet);
-            auto square = [](int bit) { return Index(bit / 8 + 1, bit % 8 + 1); };
             for (uint64_t marks = board.OpponentMark; marks != 0; marks &= marks - 1) {
                 const uint64_t mark = marks & -marks;
                 // The own pawns that could take on the mark, a row behind it.
                 for (uint64_t takers =
                          (Step<-1, -Side>(mark) | Step<1, -Side>(mark)) & board.OwnPawns & free;
                      takers != 0; takers &= takers - 1)
-                    pawnCapture(false, square(std::countr_zero(takers)),
-                                square(std::countr_zero(mark)));
+                    pawnCapture(false, SquareOfBit(std::countr_zero(takers)),
+                                SquareOfBit(std::countr_zero(mark)));
             }
         }
     }
-    for (uint64_t own = RowByRow(visited); own != 0; own &= own - 1) {
+    for (uint64_t own = Count ? visited : RowByRow(visited); own != 0; own &= own - 1) {
         const int visit = std::countr_zero(own);
-        const int from = Coordinates.Scan[visit];
+        const int bit = Count ? visit : (visit & 7) * 8 + (visit >> 3);
+        const int from = Count ? SquareOfBit(bit) : Coordinates.Scan[visit];
         const int16_t code = cells[from];
         const int type = code * Side;
         if (type == King) {
@@ -624,10 +647,10 @@ template <int Side, bool Count> InlineHere inline void Generate(int16_t& nextFre
                 for (const int step : {1, -1}) {
                     if (CastleRightOf(Side, step) == 0) continue;
                     const int corner = step > 0 ? 8 : 1;
-                    bool clear = true;
-                    for (int c = h + step; c != corner; c += step)
-                        if (cells[Index(c, homeRow)] != EmptySquare) clear = false;
-                    if (!clear || cells[Index(corner, homeRow)] != Rook * Side) continue;
+                    const uint64_t between = CastlingPaths[h == 4][step > 0] << (homeRow - 1);
+                    if ((between & ~board.Empty) != 0 ||
+                        cells[Index(corner, homeRow)] != Rook * Side)
+                        continue;
                     const int pass = from + step * ColumnStep;
                     if (isAttacked(pass) || isAttacked(pass + step * ColumnStep)) continue;
                     add(from, pass + step * ColumnStep, false);
@@ -675,7 +698,7 @@ template <int Side, bool Count> InlineHere inline void Generate(int16_t& nextFre
             // that is most of them.
             if (((type == Bishop ? Coordinates.DiagonalAround
                   : type == Rook ? Coordinates.StraightAround
-                                 : Coordinates.Around)[(visit & 7) * 8 + (visit >> 3)] &
+                                 : Coordinates.Around)[bit] &
                  ~board.Own) == 0)
                 break;
             // One place for the three sliders keeps the ray walk inline.
