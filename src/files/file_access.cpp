@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "files/files.h"
+#include "platform/platform.h"
 
 int16_t FailureNumberFromErrno(int error) {
     switch (error) {
@@ -116,6 +117,12 @@ void WriteSyncAndClose(int fd, const void* data, size_t length, const std::strin
     }
 }
 
+// Where files outlive the process somewhere else than here (a web page's
+// storage), a write counts only once it is kept there too.
+void Kept(const std::string& path) {
+    if (const int error = PlatformKeepFile(path)) Fail(error);
+}
+
 int OpenOrFail(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) Fail(errno);
@@ -126,10 +133,12 @@ int OpenOrFail(const std::string& path, int flags) {
 
 void AppendTextFile(const std::string& path, const std::string& text) {
     WriteAndClose(OpenOrFail(path, O_WRONLY | O_CREAT | O_APPEND), text);
+    Kept(path);
 }
 
 void CreateTextFile(const std::string& path, const std::string& text) {
     WriteAndClose(OpenOrFail(path, O_WRONLY | O_CREAT | O_TRUNC), text);
+    Kept(path);
 }
 
 // Created the way every file of the game is: readable and writable by its
@@ -145,6 +154,7 @@ void CreateIfAbsent(const std::string& path) {
     if (fd < 0) return;
     ::fchmod(fd, CreationMode());
     ::close(fd);
+    Kept(path);
 }
 
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
@@ -221,6 +231,7 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         Fail(error);
     }
     SyncDirectory();
+    Kept(path);
 }
 
 void RemoveLeftoverTemporaryFiles(const std::string& path) {
@@ -315,6 +326,7 @@ void AppendFileSafely(const std::string& path, const std::string& text) {
     if (::close(fd) != 0) Fail(errno);
     ::unlink(journal.c_str());
     SyncDirectory();
+    Kept(path);
 }
 
 void RepairInterruptedAppend(const std::string& path) {
@@ -330,6 +342,7 @@ void RepairInterruptedAppend(const std::string& path) {
         static_cast<unsigned long long>(info.st_ino) == inode &&
         static_cast<unsigned long long>(info.st_size) > length) {
         if (::truncate(path.c_str(), static_cast<off_t>(length)) != 0) Fail(errno);
+        Kept(path);
     }
     DeleteFileIfPresent(journal);
     SyncDirectory();
@@ -377,5 +390,9 @@ GameDirectoryLock::~GameDirectoryLock() {
 }
 
 void DeleteFileIfPresent(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(errno);
+    if (::unlink(path.c_str()) == 0) {
+        Kept(path);
+    } else if (errno != ENOENT) {
+        Fail(errno);
+    }
 }
