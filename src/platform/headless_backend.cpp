@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <string>
@@ -48,6 +49,8 @@ struct HeadlessState {
     int64_t InputQuestions = 0;
     std::vector<std::string> Titles;
     std::vector<double> TitleSeconds; // the monotonic clock when each was set
+    HeadlessFrame LastFrame;          // the frame presented last
+    HeadlessFrame FrameWhenKeysRanOut;
 };
 
 HeadlessState State;
@@ -198,6 +201,9 @@ bool PlatformOpen(const char*) {
 
 void PlatformClose() {}
 
+// No window, so nothing shows an icon.
+void PlatformSetIcon(const uint8_t*, int) {}
+
 void PlatformSetTitle(const std::string& title) {
     if (!State.Titles.empty() && State.Titles.back() == title) return;
     State.Titles.push_back(title);
@@ -216,6 +222,7 @@ void PlatformWaitForEvent(int maxMilliseconds) {
         // Nothing left to press and the game waits for the player: the
         // player has gone, as if the window had been closed.
         Advance(wait);
+        State.FrameWhenKeysRanOut = State.LastFrame;
         EndFromOutside(State.ScriptEnd);
         return;
     }
@@ -286,8 +293,13 @@ bool PlatformTakeRedrawRequest() {
     return false;
 }
 
-void PlatformPresent(const uint8_t*, int, int, const uint8_t (*)[3]) {
+void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t (*palette)[3]) {
     ++State.Presents;
+    HeadlessFrame& frame = State.LastFrame;
+    frame.Width = width;
+    frame.Height = height;
+    frame.Pixels.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    std::memcpy(frame.Palette, palette, sizeof frame.Palette);
 }
 
 uint64_t PlatformMilliseconds() {
@@ -357,6 +369,10 @@ void HeadlessEndAfterScript(HeadlessEnd end, int64_t questions) {
 
 const std::vector<ToneRecord>& HeadlessTones() {
     return State.Tones;
+}
+
+const HeadlessFrame& HeadlessFrameWhenKeysRanOut() {
+    return State.FrameWhenKeysRanOut;
 }
 
 int HeadlessPresentCount() {
