@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "files/files.h"
+#include "platform/platform.h"
 
 int16_t FailureNumberFromErrno(int error) {
     switch (error) {
@@ -80,6 +81,12 @@ void WriteAndClose(int fd, const std::string& text) {
     if (::close(fd) != 0) Fail(errno);
 }
 
+// Where files outlive the process somewhere else than here (a web page's
+// storage), a write counts only once it is kept there too.
+void Kept(const std::string& path) {
+    if (const int error = PlatformKeepFile(path)) Fail(error);
+}
+
 int OpenOrFail(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) Fail(errno);
@@ -90,10 +97,12 @@ int OpenOrFail(const std::string& path, int flags) {
 
 void AppendTextFile(const std::string& path, const std::string& text) {
     WriteAndClose(OpenOrFail(path, O_WRONLY | O_CREAT | O_APPEND), text);
+    Kept(path);
 }
 
 void CreateTextFile(const std::string& path, const std::string& text) {
     WriteAndClose(OpenOrFail(path, O_WRONLY | O_CREAT | O_TRUNC), text);
+    Kept(path);
 }
 
 // Created the way every file of the game is: readable and writable by its
@@ -109,6 +118,7 @@ void CreateIfAbsent(const std::string& path) {
     if (fd < 0) return;
     ::fchmod(fd, CreationMode());
     ::close(fd);
+    Kept(path);
 }
 
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
@@ -197,6 +207,7 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         ::fsync(directory);
         ::close(directory);
     }
+    Kept(path);
 }
 
 void RemoveLeftoverTemporaryFiles(const std::string& path) {
@@ -233,5 +244,9 @@ void AppendFileSafely(const std::string& path, const std::string& text) {
 }
 
 void DeleteFileIfPresent(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(errno);
+    if (::unlink(path.c_str()) == 0) {
+        Kept(path);
+    } else if (errno != ENOENT) {
+        Fail(errno);
+    }
 }

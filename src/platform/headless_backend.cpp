@@ -386,3 +386,7 @@ void HeadlessReset() {
     State = HeadlessState{};
     HeadlessSetClock(10 * 3600, 1, 2, 2026);
 }
+
+int PlatformKeepFile(const std::string&) {
+    return 0;
+}

@@ -4,7 +4,9 @@
 // script them.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace KeyText {
 inline const std::string Enter = "\r";
@@ -23,3 +25,43 @@ inline const std::string PageDown = std::string("\0Q", 2);
 inline const std::string Insert = std::string("\0R", 2);
 inline const std::string Delete = std::string("\0S", 2);
 } // namespace KeyText
+
+// The key texts of typed text (UTF-8): one key per character. Characters
+// beyond Latin-1 have no single-byte code and are dropped, as are control
+// characters (their keys come as key-downs).
+inline std::vector<std::string> TextInputKeys(const char* utf8) {
+    std::vector<std::string> keys;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0) {
+        uint32_t code = *p;
+        int continuation = 0;
+        if (code >= 0xF0) {
+            code &= 0x07;
+            continuation = 3;
+        } else if (code >= 0xE0) {
+            code &= 0x0F;
+            continuation = 2;
+        } else if (code >= 0xC0) {
+            code &= 0x1F;
+            continuation = 1;
+        } else if (code >= 0x80) {
+            ++p; // a stray continuation byte
+            continue;
+        }
+        ++p;
+        bool complete = true;
+        for (int i = 0; i < continuation; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                complete = false;
+                break;
+            }
+            code = (code << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!complete) continue;
+        if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) {
+            keys.emplace_back(1, static_cast<char>(code));
+        }
+    }
+    return keys;
+}

@@ -2,7 +2,8 @@
 // glyph and game rule; a backend only presents finished frames, collects
 // key presses, tells the time, plays a tone and reports that the user wants
 // out. Exactly one backend is linked into each executable: the SDL2 window
-// (sdl_backend.cpp) or the deterministic test backend (headless_backend.cpp).
+// (sdl_backend.cpp), the deterministic test backend (headless_backend.cpp),
+// the UCI engine's (uci_backend.cpp) or the web page's (web_backend.cpp).
 #pragma once
 
 #include <cstdint>
@@ -55,3 +56,10 @@ void PlatformLocalDate(int& month, int& day, int& year);
 
 // A square-wave tone; returns at once. Silent where no audio device exists.
 void PlatformTone(int frequencyHz, double seconds);
+
+// Called after each write of a game file (path relative to the current
+// directory) has completed: a backend that keeps files beyond the process
+// elsewhere (the browser's storage) takes the file's content, or its
+// absence, there before the game goes on. 0, or an errno value when that
+// storage failed.
+int PlatformKeepFile(const std::string& path);

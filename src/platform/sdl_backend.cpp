@@ -392,3 +392,8 @@ void PlatformTone(int frequencyHz, double seconds) {
     SDL_ClearQueuedAudio(Audio);
     SDL_QueueAudio(Audio, wave.data(), static_cast<Uint32>(wave.size() * sizeof(int16_t)));
 }
+
+// The file system keeps the files.
+int PlatformKeepFile(const std::string&) {
+    return 0;
+}

@@ -1,6 +1,6 @@
-// How the window's events become the game's key texts, and where the frame
-// goes in the window. Pure functions of the event fields and sizes, so that
-// they are tested without a window.
+// How the window's events become the game's key texts. Pure functions of
+// the event fields, so that they are tested without a window; where the
+// frame goes is in platform/picture.h.
 //
 // Printable characters come only from text input: a letter key also sends a
 // key-down, and taking both would count every letter twice. Key-downs give
@@ -10,12 +10,11 @@
 
 #include <SDL2/SDL_keycode.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/keys.h"
+#include "platform/picture.h"
 
 // F11 and Alt+Enter switch between window and full screen; the game never
 // sees them.
@@ -90,80 +89,4 @@ inline std::string KeyDownText(SDL_Keycode sym, uint16_t mod) {
         return extended(static_cast<char>(';' + (sym - SDLK_F1)));
     }
     return "";
-}
-
-// The key texts of one text-input event: one key per character. Characters
-// beyond Latin-1 have no single-byte code and are dropped, as are control
-// characters (their keys come as key-downs).
-inline std::vector<std::string> TextInputKeys(const char* utf8) {
-    std::vector<std::string> keys;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p != 0) {
-        uint32_t code = *p;
-        int continuation = 0;
-        if (code >= 0xF0) {
-            code &= 0x07;
-            continuation = 3;
-        } else if (code >= 0xE0) {
-            code &= 0x0F;
-            continuation = 2;
-        } else if (code >= 0xC0) {
-            code &= 0x1F;
-            continuation = 1;
-        } else if (code >= 0x80) {
-            ++p; // a stray continuation byte
-            continue;
-        }
-        ++p;
-        bool complete = true;
-        for (int i = 0; i < continuation; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                complete = false;
-                break;
-            }
-            code = (code << 6) | (*p & 0x3F);
-            ++p;
-        }
-        if (!complete) continue;
-        if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) {
-            keys.emplace_back(1, static_cast<char>(code));
-        }
-    }
-    return keys;
-}
-
-struct PictureArea {
-    int X, Y, Width, Height;
-};
-
-// The largest 4:3 rectangle centred in the output: the shape of the
-// original display, whatever the frame's own size.
-inline PictureArea PictureRect(int outputWidth, int outputHeight) {
-    int64_t width = outputWidth > 0 ? outputWidth : 0;
-    const int64_t tall = outputHeight > 0 ? outputHeight : 0;
-    if (width * 3 > tall * 4) width = tall * 4 / 3;
-    const int64_t height = std::min<int64_t>((width * 3 + 2) / 4, tall);
-    return {static_cast<int>((outputWidth - width) / 2),
-            static_cast<int>((outputHeight - height) / 2), static_cast<int>(width),
-            static_cast<int>(height)};
-}
-
-struct UpscaleFactors {
-    int X, Y;
-};
-
-// Whole factors by which the frame is first enlarged pixel by pixel, so that
-// the enlargement is at least the picture in both directions and the
-// smooth scaling that follows only ever shrinks: every frame pixel stays a
-// sharp block, softened at most along one window row or column. limit is the
-// largest texture side the renderer takes (0: no limit known).
-inline UpscaleFactors PictureUpscale(const PictureArea& area, int frameWidth, int frameHeight,
-                                     int limit) {
-    auto factor = [limit](int picture, int frame) {
-        if (frame <= 0 || picture <= frame) return 1;
-        int k = (picture + frame - 1) / frame;
-        if (limit > 0 && static_cast<int64_t>(k) * frame > limit) k = std::max(1, limit / frame);
-        return k;
-    };
-    return {factor(area.Width, frameWidth), factor(area.Height, frameHeight)};
 }

@@ -103,3 +103,7 @@ void PlatformLocalDate(int& month, int& day, int& year) {
 }
 
 void PlatformTone(int, double) {}
+
+int PlatformKeepFile(const std::string&) {
+    return 0;
+}

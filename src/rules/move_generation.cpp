@@ -726,8 +726,9 @@ void GeneratePlayerMoves(int16_t& nextFree) {
 
 // Counting is mostly counting the bits of sets: where the processor has an
 // instruction for that and the build does not already assume it, a copy
-// that uses it is chosen when the program is loaded.
-#if defined(__x86_64__) && !defined(__POPCNT__)
+// that uses it is chosen when the program is loaded. Clang 14 emits the
+// copies but not the symbol its callers link against, so it gets one copy.
+#if defined(__x86_64__) && !defined(__POPCNT__) && !defined(__clang__)
 #define WithBitCountInstruction __attribute__((target_clones("popcnt", "default")))
 #else
 #define WithBitCountInstruction
