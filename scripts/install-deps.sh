@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake libsdl2-dev libpng-dev libgtest-dev
           xvfb xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev
-          clang-format stockfish fairymax pgn-extract
+          clang-format clang-tidy shellcheck stockfish fairymax pgn-extract
           dpkg-dev file lintian desktop-file-utils appstream man-db
           phalanx polyglot python3 emscripten chromium)
 missing=()

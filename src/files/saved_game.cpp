@@ -235,7 +235,7 @@ int16_t SideRecordedInHistory(const StoredGame& s, const std::vector<uint8_t>& b
         for (int row = 1; row <= 8; ++row)
             position.Board[col + 1][row + 1] = s.Squares[col][row];
     std::memcpy(position.CastleRight, s.CastleRight, sizeof position.CastleRight);
-    for (const int16_t side : {1, -1}) {
+    for (const int16_t side : {int16_t{1}, int16_t{-1}}) {
         position.SideToMove = side;
         int16_t words[HistoryWords];
         PackPosition(position, words);

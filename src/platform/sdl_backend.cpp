@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -366,7 +367,8 @@ uint64_t PlatformMilliseconds() {
 double PlatformSecondsSinceMidnight() {
     long nanoseconds = 0;
     const std::tm local = LocalNow(nanoseconds);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + nanoseconds * 1e-9;
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+           static_cast<double>(nanoseconds) * 1e-9;
 }
 
 void PlatformLocalDate(int& month, int& day, int& year) {
@@ -380,7 +382,7 @@ void PlatformLocalDate(int& month, int& day, int& year) {
 void PlatformTone(int frequencyHz, double seconds) {
     if (Audio == 0 || frequencyHz <= 0 || !(seconds > 0)) return;
     if (seconds > 10) seconds = 10;
-    const int samples = static_cast<int>(seconds * AudioRate + 0.5);
+    const int samples = static_cast<int>(std::lround(seconds * AudioRate));
     if (samples <= 0) return;
     std::vector<int16_t> wave(static_cast<size_t>(samples));
     // Half a period in samples, as a ratio so that the pitch does not drift.

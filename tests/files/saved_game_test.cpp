@@ -275,7 +275,7 @@ TEST_F(SavedGameTest, FileEndingInsideTheHistoryDropsTheHistoryAndKeepsTheMoveTe
 }
 
 TEST_F(SavedGameTest, SolveCounterOfHundredOrMoreShowsSolve) {
-    for (int16_t counter : {99, 100, 250}) {
+    for (int16_t counter : {int16_t{99}, int16_t{100}, int16_t{250}}) {
         MidGame();
         G.SolveCounter = counter;
         SaveGame(1);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,6 @@
 #include "support/scratch_directory.h"
 
 namespace {
-
-constexpr double Never = std::numeric_limits<double>::infinity();
 
 class Headless : public testing::Test {
   protected:

@@ -54,7 +54,8 @@ std::string PositionCommand(const std::string& start, const std::vector<std::str
 
 // Our own rules accept the move after the moves (independent of the
 // engine process: the test's copy of the rules).
-bool LegalAfter(const std::string& start, std::vector<std::string> moves, const std::string& move) {
+bool LegalAfter(const std::string& start, const std::vector<std::string>& moves,
+                const std::string& move) {
     const UciCommand position = ParseUciCommand(PositionCommand(start, moves));
     std::vector<std::string> all = position.Moves;
     all.push_back(move);
