@@ -70,6 +70,8 @@ int StorageErrno(int failure) {
         return ENOSPC;
     case 2:
         return EACCES;
+    case 4:
+        return EBUSY;
     default:
         return EIO;
     }
