@@ -41,6 +41,17 @@ struct ToneRecord {
 const std::vector<ToneRecord>& HeadlessTones();
 // Number of frames presented so far.
 int HeadlessPresentCount();
+// A frame as the game presented it: indexes into the palette (0..63 per
+// colour), rows from the top.
+struct HeadlessFrame {
+    std::vector<uint8_t> Pixels; // empty before any frame
+    int Width = 0;
+    int Height = 0;
+    uint8_t Palette[256][3] = {};
+};
+// What the game showed when it waited for a key and the script had none
+// left: the picture the scripted keys led to.
+const HeadlessFrame& HeadlessFrameWhenKeysRanOut();
 // How often the game has asked whether a key or a quit request is waiting
 // (PlatformKeyWaiting, PlatformInputPending).
 int64_t HeadlessInputQuestions();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <string>
@@ -44,6 +45,8 @@ struct HeadlessState {
     int64_t InputQuestions = 0;
     std::vector<std::string> Titles;
     std::vector<double> TitleSeconds; // the monotonic clock when each was set
+    HeadlessFrame LastFrame;          // the frame presented last
+    HeadlessFrame FrameWhenKeysRanOut;
 };
 
 HeadlessState State;
@@ -177,6 +180,9 @@ bool PlatformOpen(const char*) {
 
 void PlatformClose() {}
 
+// No window, so nothing shows an icon.
+void PlatformSetIcon(const uint8_t*, int) {}
+
 void PlatformSetTitle(const std::string& title) {
     if (!State.Titles.empty() && State.Titles.back() == title) return;
     State.Titles.push_back(title);
@@ -196,6 +202,7 @@ void PlatformWaitForEvent(int maxMilliseconds) {
         // player has gone, as if the window had been closed.
         Advance(wait);
         State.Quit = true;
+        State.FrameWhenKeysRanOut = State.LastFrame;
         return;
     }
     const double after = State.Script[State.NextKey].AfterSeconds;
@@ -265,8 +272,13 @@ bool PlatformTakeRedrawRequest() {
     return false;
 }
 
-void PlatformPresent(const uint8_t*, int, int, const uint8_t (*)[3]) {
+void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t (*palette)[3]) {
     ++State.Presents;
+    HeadlessFrame& frame = State.LastFrame;
+    frame.Width = width;
+    frame.Height = height;
+    frame.Pixels.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    std::memcpy(frame.Palette, palette, sizeof frame.Palette);
 }
 
 uint64_t PlatformMilliseconds() {
@@ -331,6 +343,10 @@ void HeadlessRequestQuit() {
 
 const std::vector<ToneRecord>& HeadlessTones() {
     return State.Tones;
+}
+
+const HeadlessFrame& HeadlessFrameWhenKeysRanOut() {
+    return State.FrameWhenKeysRanOut;
 }
 
 int HeadlessPresentCount() {

@@ -128,7 +128,42 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// Whether the kernel knows a sound card: /proc/asound/cards lists each as
+// " 0 [name ]: ...", and says "--- no soundcards ---" or is missing without.
+bool HasSoundCard() {
+    std::FILE* cards = std::fopen("/proc/asound/cards", "r");
+    if (cards == nullptr) return false;
+    bool found = false;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, cards) != nullptr) {
+        const char* c = line;
+        while (*c == ' ')
+            ++c;
+        found = *c >= '0' && *c <= '9';
+    }
+    std::fclose(cards);
+    return found;
+}
+
+// SDL tries its audio drivers in turn; ALSA's library writes its complaints
+// to standard error when it finds no card, for the ALSA driver and for
+// sndio, which falls back on ALSA. Without a card the drivers are tried
+// without those two (a sound server may still play the tone), unless the
+// user chose the drivers.
+void SkipAlsaWithoutCard() {
+    if (std::getenv("SDL_AUDIODRIVER") != nullptr || HasSoundCard()) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        // The file and silent drivers are only ever meant when asked for.
+        if (name == "alsa" || name == "sndio" || name == "disk" || name == "dummy") continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.empty() ? "dummy" : drivers.c_str());
+}
+
 void OpenAudio() {
+    SkipAlsaWithoutCard();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = AudioRate;
@@ -268,6 +303,16 @@ void PlatformSetTitle(const std::string& title) {
     const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
     SDL_SetWindowTitle(Window, title.c_str());
     if (switched) std::setlocale(LC_CTYPE, previous.c_str());
+}
+
+void PlatformSetIcon(const uint8_t* rgba, int size) {
+    if (Window == nullptr || rgba == nullptr || size <= 0) return;
+    // SDL only reads the pixels, into the window manager's property.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), size, size,
+                                                           32, size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(Window, icon);
+    SDL_FreeSurface(icon);
 }
 
 void PlatformPump() {

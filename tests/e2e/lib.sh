@@ -105,14 +105,17 @@ start_game() {
 # Runs a command that ends up as the game's process (the game itself, or
 # commands that exec it) in directory $1 and waits for its window. Sound goes
 # nowhere, or, when game_audio_file names a file, into that file as raw
-# 16-bit mono samples at 44100 Hz.
+# 16-bit mono samples at 44100 Hz, or, when game_system_audio is set, where
+# SDL itself chooses, as for a player.
 game_audio_file=
+game_system_audio=
 start_in() {
     local dir=$1 i
     shift
     e2e_run=$((e2e_run + 1))
     local audio=(SDL_AUDIODRIVER=dummy)
     [[ -n $game_audio_file ]] && audio=(SDL_AUDIODRIVER=disk "SDL_DISKAUDIOFILE=$game_audio_file")
+    [[ -n $game_system_audio ]] && audio=(-u SDL_AUDIODRIVER)
     (cd "$dir" && exec env -u SDL_VIDEODRIVER "${audio[@]}" "$@" \
         >"$e2e_tmp/game.$e2e_run.out" 2>"$e2e_tmp/game.$e2e_run.err") &
     game_pid=$!
