@@ -68,6 +68,7 @@ void Pump() {
 } // namespace
 
 ServiceState TheServices;
+thread_local constinit uint32_t KeyPollCount = 0;
 
 bool KeyCheck() {
     const uint64_t nowMs = PlatformMilliseconds();

@@ -19,6 +19,13 @@ int RunProgram(int argc, char** argv);
 void FullReset();
 void GameLoop();
 void SetupSequence();
+// After every move, change of sides and set-up: the game as it stands saved
+// for the next start, then its PGN record, in that order (the record can
+// catch up with the saved game by one step, not the other way round).
+void SaveGameInPlay();
+// An end screen reached from inside a move or a set-up may have started a
+// new game or queued the setup editor; the game is then left as it stands.
+bool GameIsBeingLeft();
 
 // Title screen and new-game set-up.
 void NewGameSetup(int16_t first);
@@ -68,3 +75,7 @@ enum class EndCode : int16_t {
 // did not quit; otherwise throws ProgramEnd.
 // failureNumber is the number the error screen (code 200) shows.
 void EndScreen(EndCode code, int16_t failureNumber = 0);
+// The notice of a second copy started in a directory in use, on the text
+// screen and on standard error; no file of the game is touched. Throws
+// ProgramEnd.
+[[noreturn]] void DirectoryInUseScreen();

@@ -5,8 +5,8 @@
 # against the title screen drawn without a browser, 1.e4 and the computer's
 # answer, Space during a long think, Esc Esc, the reload that resumes, the
 # titles, games.pgn downloaded and replayed by other readers, a second tab
-# turned away, a closed tab resumed in a new one, and a browser without WebAssembly or with its
-# storage refused or full.
+# turned away, a closed tab resumed in a new one, and a browser without
+# WebAssembly or with its storage refused or full.
 #
 #   bash tests/e2e/web.sh build/morvelin
 #

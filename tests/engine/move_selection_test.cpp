@@ -156,7 +156,7 @@ TEST_F(MoveSelectionTest, SpaceDuringTheFirstIterationStillGivesALegalMove) {
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 2.5}});
     // The search asks the backend every KeyPollInterval polls; here the
     // first poll is one of them.
-    TheServices.KeyPollCount = KeyPollInterval - 1;
+    KeyPollCount = KeyPollInterval - 1;
     const uint64_t before = SearchNodeCalls;
     const Move m = Choose();
     EXPECT_EQ(G.InterruptFlag, 1);

@@ -16,6 +16,7 @@ class FreshProgramState : public testing::EmptyTestEventListener {
         G = GameState{};
         TheScreen = Screen{};
         TheServices = ServiceState{};
+        KeyPollCount = 0;
         TheSearchControl = SearchControl{};
         HeadlessReset();
     }
