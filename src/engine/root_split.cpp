@@ -183,8 +183,14 @@ void RunTask(Split& s, std::unique_lock<std::mutex>& lock, int16_t f) {
     lock.lock();
     --s.Running;
     c.Trial = trial;
-    c.State = TaskState::Done;
-    Walk(s);
+    if (s.Over || s.Stop) {
+        // The split has its result; the game's thread may have gone on.
+        c.State = TaskState::Waiting;
+        s.Counts.ThrownAwayNodeCalls += c.NodeCalls;
+    } else {
+        c.State = TaskState::Done;
+        Walk(s);
+    }
     s.Changed.notify_all();
 }
 
@@ -298,6 +304,8 @@ void SplitRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& b
                         float& lastProgress) {
     Split& s = TheSplit();
     std::unique_lock<std::mutex> lock(s.Lock);
+    // Searches of the split before may still be unwinding.
+    s.Changed.wait(lock, [&] { return s.Running == 0; });
     static_cast<Position&>(*s.Root) = G;
     for (int16_t f = 1; f <= n; ++f) {
         s.Root->MoveStack[f] = G.MoveStack[f];
@@ -327,7 +335,9 @@ void SplitRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& b
             RunTask(s, lock, f);
             continue;
         }
-        if ((s.Over || s.Stop) && s.Running == 0) break;
+        // Searches still under way stop at their next poll; their results
+        // are not needed.
+        if (s.Over || s.Stop) break;
         s.Changed.wait_for(lock, WaitSlice);
         if (!s.Over && !s.Stop) {
             lock.unlock();
