@@ -136,6 +136,9 @@ void PlatformSetTitle(const std::string& title) {
     web_set_title(title.c_str());
 }
 
+// The page's own icon stands in the browser's tab.
+void PlatformSetIcon(const uint8_t*, int) {}
+
 void PlatformPump() {
     if (PlatformMilliseconds() - State.LastYieldMs >= YieldIntervalMs) Yield();
 }
