@@ -41,6 +41,7 @@ enum class TaskState : uint8_t { Waiting, Running, Done };
 
 struct Candidate {
     TaskState State = TaskState::Waiting;
+    bool Cut = false; // its search was stopped before it had its own end
     int16_t Gain = 0;
     RootTrial Trial{};
     ReplyTrace Trace;
@@ -118,6 +119,32 @@ int16_t PickTask(Split& s) {
     return 0;
 }
 
+// No more than the best of the candidates before k, under the lock: the
+// best of those walked, or the value of a later finished one. A search
+// with a bound no tighter than the one-core bound stops no sooner, so its
+// reply is no lower and its value no higher than the one-core value (the
+// random term only adds).
+int KnownBestBefore(const Split& s, int16_t k) {
+    int best = s.Best;
+    for (int16_t j = static_cast<int16_t>(s.Walked + 1); j < k; ++j) {
+        const Candidate& c = s.Tasks[j];
+        if (c.State == TaskState::Done && !c.Cut) best = std::max(best, c.Gain - c.Trial.Reply);
+    }
+    return best;
+}
+
+// The searches under way may stop sooner: their bounds from what is now
+// known of the best before them.
+void TightenRunningBounds(Split& s) {
+    for (int16_t k = static_cast<int16_t>(s.Walked + 1); k < s.NextStart; ++k) {
+        Candidate& c = s.Tasks[k];
+        if (c.State != TaskState::Running) continue;
+        const int16_t bound = RootBound(c.Gain, static_cast<int16_t>(KnownBestBefore(s, k)));
+        if (bound < c.Trace.Bound.load(std::memory_order_relaxed))
+            c.Trace.Bound.store(bound, std::memory_order_relaxed);
+    }
+}
+
 // Takes the finished results in the candidates' order, under the lock.
 void Walk(Split& s) {
     while (!s.Over && s.Walked < s.Candidates) {
@@ -141,13 +168,6 @@ void Walk(Split& s) {
         if (v > s.Best) {
             s.Best = v;
             s.BestIndex = f;
-            // The searches under way may stop sooner.
-            for (int16_t k = static_cast<int16_t>(f + 1); k < s.NextStart; ++k) {
-                Candidate& later = s.Tasks[k];
-                if (later.State == TaskState::Running)
-                    later.Trace.Bound.store(RootBound(later.Gain, s.Best),
-                                            std::memory_order_relaxed);
-            }
         }
         if (s.Best > ForcedWinScore) {
             s.Over = true;
@@ -163,7 +183,8 @@ void RunTask(Split& s, std::unique_lock<std::mutex>& lock, int16_t f) {
     Candidate& c = s.Tasks[f];
     ++s.Counts.Searches;
     c.State = TaskState::Running;
-    c.Trace.Bound.store(RootBound(c.Gain, s.Best), std::memory_order_relaxed);
+    c.Trace.Bound.store(RootBound(c.Gain, static_cast<int16_t>(KnownBestBefore(s, f))),
+                        std::memory_order_relaxed);
     ++s.Running;
     lock.unlock();
 
@@ -174,6 +195,7 @@ void RunTask(Split& s, std::unique_lock<std::mutex>& lock, int16_t f) {
     InSplitTask = true;
     const RootTrial trial = TraceRootCandidate(f, s.Candidates, s.Depth, c.Trace);
     InSplitTask = false;
+    const bool cut = w.InterruptFlag == 1;
     w.InterruptFlag = interruptBefore;
     c.Positions = w.PositionCount - c.PositionsBefore;
     c.NodeCalls = SearchNodeCalls - c.CallsBefore;
@@ -183,8 +205,16 @@ void RunTask(Split& s, std::unique_lock<std::mutex>& lock, int16_t f) {
     lock.lock();
     --s.Running;
     c.Trial = trial;
-    c.State = TaskState::Done;
-    Walk(s);
+    c.Cut = cut;
+    if (s.Over || s.Stop) {
+        // The split has its result.
+        c.State = TaskState::Waiting;
+        s.Counts.ThrownAwayNodeCalls += c.NodeCalls;
+    } else {
+        c.State = TaskState::Done;
+        Walk(s);
+        TightenRunningBounds(s);
+    }
     s.Changed.notify_all();
 }
 
@@ -327,6 +357,9 @@ void SplitRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& b
             RunTask(s, lock, f);
             continue;
         }
+        // The helpers read the evaluation tables in G, which the game's
+        // thread may change once the split has returned: wait for their
+        // searches, which stop at their next poll.
         if ((s.Over || s.Stop) && s.Running == 0) break;
         s.Changed.wait_for(lock, WaitSlice);
         if (!s.Over && !s.Stop) {
