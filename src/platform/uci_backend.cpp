@@ -8,6 +8,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/uci_backend.h"
 
@@ -74,7 +75,7 @@ bool PlatformInputPending() {
 // The stop stays pressed until the next search clears it: every poll of
 // the interrupted search, and of the mate solver before it, sees it.
 std::string PlatformTakeKey() {
-    return TheBackend.StopRequested.load(std::memory_order_relaxed) ? " " : "";
+    return TheBackend.StopRequested.load(std::memory_order_relaxed) ? KeyText::Space : "";
 }
 
 void PlatformDiscardKeys() {}

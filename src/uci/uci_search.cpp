@@ -82,7 +82,7 @@ bool AllPositive(int16_t a, int16_t b, int16_t c, int16_t d) {
 void WaitForStop() {
     while (G.InterruptFlag == 0 && !QuitRequested()) {
         if (KeyWaiting()) {
-            if (KeyNoWait() == " ") return;
+            if (KeyNoWait() == KeyText::Space) return;
         } else {
             IdleWait();
         }

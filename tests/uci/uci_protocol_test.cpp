@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "rules/board.h"
 #include "support/scratch_directory.h"
 #include "uci/uci.h"
 #include "uci/uci_client.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-
-const std::string InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The words of a line.
 std::vector<std::string> Words(const std::string& line) {
@@ -362,7 +361,7 @@ TEST_F(UciProtocol, TheBookIsUsedFromBookFileAndNoFileIsWritten) {
     lines = Search({"position startpos moves e2e4", "go depth 2"});
     EXPECT_NE(lines[lines.size() - 2], "info string book move");
     engine_.Send("setoption name OwnBook value true");
-    lines = Search({"position fen " + InitialFen, "go depth 2"});
+    lines = Search({std::string("position fen ") + InitialFen, "go depth 2"});
     EXPECT_NE(lines[lines.size() - 2], "info string book move");
     EXPECT_TRUE(std::filesystem::is_empty(directory_));
 }
