@@ -4,10 +4,10 @@
 #
 #   scripts/match.sh --a morvelin --b fairymax --games 100 --tc 10+0.1 --concurrency 5
 #
-# Engines: morvelin, morvelin-polyglot, fairymax, phalanx, stockfish:ELO.
+# Engines: morvelin, morvelin:THREADS, morvelin-polyglot, fairymax, phalanx, stockfish:ELO.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh measure
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target morvelin-uci >/dev/null
 # chess.js, the arbiter, from the lock file.

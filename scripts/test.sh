@@ -5,7 +5,7 @@
 # time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 

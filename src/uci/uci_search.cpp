@@ -24,9 +24,12 @@ constexpr int64_t MoveOverheadMs = 100;
 
 using Clock = std::chrono::steady_clock;
 
+// The nodes counted are those of the results the search keeps, the same as
+// on one thread; what the threads threw away is told apart.
 struct SearchRun {
     Clock::time_point Start;
     uint64_t NodesBefore;
+    uint64_t ThrownAwayBefore;
 };
 
 uint64_t NodesSince(const SearchRun& run) {
@@ -64,6 +67,10 @@ void WriteInfo(const SearchRun& run, int plies, const std::string& score, const 
     UciWriteLine("info depth " + std::to_string(plies) + " score " + score + " nodes " +
                  std::to_string(nodes) + " nps " + std::to_string(nps) + " time " +
                  std::to_string(ms) + " pv " + ProtocolMove(best));
+    if (SearchThreadCount() > 1)
+        UciWriteLine(
+            "info string nodes thrown away " +
+            std::to_string(SplitSearchCounts().ThrownAwayNodeCalls - run.ThrownAwayBefore));
 }
 
 bool AllPositive(int16_t a, int16_t b, int16_t c, int16_t d) {
@@ -169,7 +176,7 @@ double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove) {
 void RunUciSearch(const UciGoLimits& limits) {
     EngineCommentsRecorded = false;
     LoadUciPosition();
-    const SearchRun run{Clock::now(), SearchNodeCalls};
+    const SearchRun run{Clock::now(), SearchNodeCalls, SplitSearchCounts().ThrownAwayNodeCalls};
     // The same position and go give the same search: the random term starts
     // from the same seed every time.
     SeedRandom(1.0f);

@@ -194,6 +194,40 @@ try {
   if (wrong > blocks / 100) fail(`${wrong} of ${blocks} frame pixels are not crisp in the picture`);
   log(`the picture is ${shown.width}x${shown.height}, ${wrong} of ${blocks} block centres blurred`);
 
+  // A second tab finds the game open in the first and leaves it alone.
+  const second = await openPage();
+  await second.goto(url, { waitUntil: 'load' });
+  await waitFor('the line about the other tab', 30, async () =>
+    /already open in another tab/.test(await notice(second)));
+  if ((await frames(second)) !== 0) fail('the second tab started a game');
+  await second.close();
+  log('a second tab is told that the game is open in the first');
+  await page.bringToFront();
+
+  // F11 switches to full screen and back, and the game never sees it: the
+  // title screen still waits for its key.
+  await page.focus('#screen');
+  const pictureSize = () =>
+    page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.parentElement.getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, box: [box.width, box.height],
+               full: document.fullscreenElement !== null };
+    });
+  await pressKeys(page, 'F11');
+  const fullScreen = await waitFor('full screen after F11', 10, async () => {
+    const size = await pictureSize();
+    return size.full && size.box[1] > shown.box[1] ? size : null;
+  });
+  const [fullWidth, fullHeight] = fullScreen.box.map(Math.floor);
+  if (fullScreen.width !== Math.min(fullWidth, Math.floor((fullHeight * 4) / 3)))
+    fail(`the full-screen picture is ${fullScreen.width}x${fullScreen.height} ` +
+         `in ${fullScreen.box.join('x')}`);
+  await pressKeys(page, 'F11');
+  await waitFor('the page again after F11', 10, async () => !(await pictureSize()).full);
+  if ((await title(page)) !== 'MORVELIN — press any key') fail('F11 reached the game');
+  log(`F11: full screen at ${fullScreen.width}x${fullScreen.height} and back`);
+
   // --- A game: 1.e4 with the arrow keys and Enter, and the computer's answer.
   await page.focus('#screen');
   await pressKeys(page, 'Space');
