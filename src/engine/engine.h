@@ -14,6 +14,9 @@ constexpr int16_t ForcedWinScore = 6000; // above it a forced win was found
 constexpr int16_t MateScore = 12000;     // -MateScore: checkmated
 constexpr int16_t NoMoveScore = -16000;  // a best score before any move was examined
 constexpr int16_t ScoreBound = 32000;    // the widest bound a reply search is given
+inline bool IsMateScore(int16_t score) {
+    return score > ForcedWinScore || score < -ForcedWinScore;
+}
 
 // Move selection (the root of the search, time control, statistics).
 enum class MoveChoice {
@@ -40,8 +43,9 @@ void DisarmSearchDeadline();
 // 1 once the armed deadline (or the node limit), not a key, has interrupted
 // the search.
 extern int16_t DeadlineReached;
-// A front end's budget of search nodes (SearchNodeCalls) that interrupts the
-// search the same way; 0 for none.
+// A front end's budget of nodes (SearchNodeCalls and MateSolverNodeCalls
+// together) that interrupts the search and the mate solver the same way; 0
+// for none.
 extern uint64_t SearchNodeLimit;
 
 // The iterative deepening of the move selection, one iteration a call, for
@@ -85,6 +89,23 @@ void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 // part of the game; the benchmark prints it as the search's fingerprint.
 extern uint64_t SearchNodeCalls;
 
+// For a front end that shows the search (the UCI engine); the game leaves
+// them off. A ReportedSearch keeps the line each node finds best (RootLine
+// gives the root's, its best move first, and SelectiveDepth the deepest ply
+// a node was entered at since the front end last set it to 0): the same
+// search node for node and move for move. With QuickestMates as well, a
+// node that has found a mate looks on for a quicker one where the game's
+// search takes the first, and a mate's value is its distance alone (the
+// gains on the way to it left out), so that the distance is the shortest
+// the search saw. RootMoveReporter, when set, hears of every root move the iterations
+// start, numbered from 1.
+extern bool ReportedSearch;
+extern bool QuickestMates;
+extern int16_t SelectiveDepth;
+void StoreRootLine(const Move& move);
+int16_t RootLine(Move line[], int16_t most);
+extern void (*RootMoveReporter)(int16_t number, const Move& move);
+
 // Iterative deepening over the computer's legal moves (generated at entry 1)
 // with depths 0, 4, ... lastDepth, the same root as ChooseComputerMove but
 // without book, mate solver, repetition filter or time control. bestIndex is
@@ -115,3 +136,8 @@ int16_t LacksMatingForce(int16_t side);
 // The computer's moves, the first included, of the mate the solver found
 // last.
 extern int16_t MateSolverMoves;
+// Entries into the solver's nodes since the program started.
+extern uint64_t MateSolverNodeCalls;
+// A front end's most moves for a mate the solver may look for in normal play
+// (it widens instead of looking deeper); 0 for no such limit.
+extern int16_t MateSolverMostMoves;

@@ -47,6 +47,7 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
         ++started;
 
         const Move move = G.MoveStack[f];
+        if (RootMoveReporter != nullptr) RootMoveReporter(f, move);
         int m = CaptureTerm<ComputerSide>(Cell(move.ToCol, move.ToRow));
         TrialUndo undo;
         m += MakeTrialMove<ComputerSide, true>(move, undo, n);
@@ -61,14 +62,16 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
         int16_t childFirst = static_cast<int16_t>(n + 1);
         PlayerNode(childScore, childDepth, childFirst, childBound);
         G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        if (QuickestMates && IsMateScore(childScore)) m = 0;
         const int16_t v = Nearest(static_cast<float>(m - childScore) + 5.0f * RandomNumber());
         if (v > bestScore) {
             bestScore = v;
             bestIndex = f;
+            if (ReportedSearch) StoreRootLine(move);
         }
         UndoTrialMove<ComputerSide>(undo);
 
-        if (bestScore > ForcedWinScore) {
+        if (bestScore > ForcedWinScore && !QuickestMates) {
             if (InSolveMode()) {
                 ++G.SolveCounter;
                 if (G.MateMoveLimit > 0) --G.MateMoveLimit;
@@ -111,6 +114,7 @@ struct ArmedDeadline {
 
 int16_t DeadlineReached = 0;
 uint64_t SearchNodeLimit = 0;
+void (*RootMoveReporter)(int16_t number, const Move& move) = nullptr;
 
 float SafetyNetSeconds(float allowance) {
     return 2.0f * std::max(allowance, 0.0f) + 1.0f;
@@ -131,7 +135,8 @@ void CheckForInterrupt() {
         const std::string key = KeyNoWait();
         if (key == " " || QuitRequested()) G.InterruptFlag = 1;
     }
-    if (SearchNodeLimit != 0 && SearchNodeCalls >= SearchNodeLimit && G.InterruptFlag == 0) {
+    if (SearchNodeLimit != 0 && SearchNodeCalls + MateSolverNodeCalls >= SearchNodeLimit &&
+        G.InterruptFlag == 0) {
         G.InterruptFlag = 1;
         DeadlineReached = 1;
     }

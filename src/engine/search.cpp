@@ -14,6 +14,8 @@
 // board editor, use the full test. Built with MORVELIN_CROSS_CHECK, every
 // other node is also given the full test and the program stops on a
 // disagreement.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,10 +26,34 @@
 #include "services/services.h"
 
 uint64_t SearchNodeCalls = 0;
+bool ReportedSearch = false;
+bool QuickestMates = false;
+int16_t SelectiveDepth = 0;
 
 namespace {
 
-template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck);
+// The lines the nodes of the reported search found best, one row per ply
+// (row 0 the root's): a node's line is its best move and the line its child
+// found best. Only the reported search's instantiation of the nodes keeps
+// them; a line deeper than the table holds is cut.
+constexpr int PvRows = 64;
+Move PvMoves[PvRows][PvRows];
+int16_t PvLength[PvRows];
+int PvPly = 0;
+
+void StoreLine(int ply, const Move& move, bool childSearched) {
+    if (ply >= PvRows) return;
+    PvMoves[ply][0] = move;
+    int length = 1;
+    if (childSearched && ply + 1 < PvRows) {
+        for (int k = 0; k < PvLength[ply + 1] && length < PvRows; ++k)
+            PvMoves[ply][length++] = PvMoves[ply + 1][k];
+    }
+    PvLength[ply] = static_cast<int16_t>(length);
+}
+
+template <int Side, bool Pv>
+int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck);
 
 #ifdef MORVELIN_CROSS_CHECK
 // The full test of the side's king, against the answer taken from the move.
@@ -55,7 +81,7 @@ template <int Side> inline void GenerateOwnMoves(int16_t& nextFree) {
 }
 
 // Steps 8.1 to 8.12 for every move of a node that searches; returns best.
-template <int Side>
+template <int Side, bool Pv>
 inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound) {
     const int16_t mobility = static_cast<int16_t>(end - first);
     int16_t kingCol = 0, kingRow = 0;
@@ -75,7 +101,13 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         TrialUndo undo;
         m += MakeTrialMove<Side, true>(move, undo, mobility);
         G.SideToMove = static_cast<int16_t>(-G.SideToMove);
-        const int x = m - best;
+        int x = m - best;
+        if constexpr (Pv) {
+            // The reply's value counts 0.97 times, and a mate's without the
+            // gain: the bound past which the reply cannot matter, exactly.
+            if (QuickestMates)
+                x = static_cast<int>(std::ceil(static_cast<float>(std::max(m, 0) - best) / 0.97f));
+        }
         const int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
         const bool check = check_from_move::ChecksAfterMove<Side>(
             kingCol, kingRow, move.FromCol, move.FromRow, move.ToCol, move.ToRow,
@@ -88,14 +120,21 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
             // A quiet horizon leaf is worth 0; it still counts as a node.
             ++SearchNodeCalls;
         } else {
-            childScore = SearchNode<-Side>(childDepth, end, childBound, check);
+            childScore = SearchNode<-Side, Pv>(childDepth, end, childBound, check);
         }
         G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        if constexpr (Pv) {
+            if (QuickestMates && IsMateScore(childScore)) m = 0;
+        }
         const int16_t v = Nearest(static_cast<float>(m) - 0.97f * static_cast<float>(childScore));
-        if (v > best) best = v;
+        if (v > best) {
+            best = v;
+            if constexpr (Pv) StoreLine(PvPly, move, childDepth >= 1 || check);
+        }
         UndoTrialMove<Side>(undo);
         PollInterruptKey();
-        if (G.InterruptFlag == 1 || best > ForcedWinScore || bound < best) break;
+        const bool mated = best > ForcedWinScore && !(Pv && QuickestMates);
+        if (G.InterruptFlag == 1 || mated || bound < best) break;
     }
     // The moves examined, plus one when the list ran to its end: a loop left
     // at entry i has examined i - first + 1 moves, a finished one stops at
@@ -104,10 +143,16 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
     return best;
 }
 
-template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
+template <int Side, bool Pv>
+int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
     constexpr int16_t ownMark = Side * EnPassantMark;
     constexpr int markRow = Side == PlayerSide ? 3 : 6;
     ++SearchNodeCalls;
+    if constexpr (Pv) {
+        ++PvPly;
+        if (PvPly < PvRows) PvLength[PvPly] = 0;
+        if (PvPly > SelectiveDepth) SelectiveDepth = static_cast<int16_t>(PvPly);
+    }
 
     // An own mark only ever lives for the opponent's next move.
     const int16_t markCol = trial_detail::OwnMarkCol<Side>();
@@ -124,11 +169,17 @@ template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bou
                 Side == ComputerSide ? G.MaterialBalance : static_cast<int16_t>(-G.MaterialBalance);
             score = inCheck ? static_cast<int16_t>(-MateScore) : stalemate;
         } else {
-            score = SearchMoves<Side>(depth, first, end, bound);
+            score = SearchMoves<Side, Pv>(depth, first, end, bound);
         }
     }
     if (markRemoved) Cell(markCol, markRow) = ownMark;
+    if constexpr (Pv) --PvPly;
     return score;
+}
+
+template <int Side> int16_t RootChild(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
+    if (ReportedSearch) return SearchNode<Side, true>(depth, first, bound, inCheck);
+    return SearchNode<Side, false>(depth, first, bound, inCheck);
 }
 
 } // namespace
@@ -136,9 +187,19 @@ template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bou
 // The entries from the root: the position before the root's move may be
 // anything, so the full test decides.
 void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound) {
-    score = SearchNode<ComputerSide>(depth, first, bound, ComputerInCheck() != 0);
+    score = RootChild<ComputerSide>(depth, first, bound, ComputerInCheck() != 0);
 }
 
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound) {
-    score = SearchNode<PlayerSide>(depth, first, bound, PlayerInCheck() != 0);
+    score = RootChild<PlayerSide>(depth, first, bound, PlayerInCheck() != 0);
+}
+
+void StoreRootLine(const Move& move) {
+    StoreLine(0, move, true);
+}
+
+int16_t RootLine(Move line[], int16_t most) {
+    const int16_t length = std::min<int16_t>(PvLength[0], most);
+    std::copy(PvMoves[0], PvMoves[0] + length, line);
+    return length;
 }
