@@ -2,6 +2,7 @@
 // clock, and one key, Space, pressed for as long as the input thread has
 // asked the search to stop. The frames the engine draws (its gauges) are
 // never shown.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> StopRequested{false};
+std::atomic<uint64_t> StopTime{0}; // 0: none
 std::mutex WaitMutex;
 std::condition_variable StopArrived;
 Clock::time_point Opened = Clock::now();
@@ -32,7 +34,24 @@ void UciBackendRequestStop() {
 
 void UciBackendClearStop() {
     StopRequested.store(false, std::memory_order_relaxed);
+    StopTime.store(0, std::memory_order_relaxed);
 }
+
+void UciBackendStopAt(uint64_t milliseconds) {
+    StopTime.store(std::max<uint64_t>(milliseconds, 1), std::memory_order_relaxed);
+}
+
+namespace {
+
+// A stop, or the stop time passed: once true it stays true until the next
+// search clears it.
+bool Stopping() {
+    if (StopRequested.load(std::memory_order_relaxed)) return true;
+    const uint64_t at = StopTime.load(std::memory_order_relaxed);
+    return at != 0 && PlatformMilliseconds() >= at;
+}
+
+} // namespace
 
 bool PlatformOpen(const char*) {
     Opened = Clock::now();
@@ -56,17 +75,17 @@ void PlatformSleep(int maxMilliseconds) {
 }
 
 bool PlatformKeyWaiting() {
-    return StopRequested.load(std::memory_order_relaxed);
+    return Stopping();
 }
 
 bool PlatformInputPending() {
-    return StopRequested.load(std::memory_order_relaxed);
+    return Stopping();
 }
 
 // The stop stays pressed until the next search clears it: every poll of
 // the interrupted search, and of the mate solver before it, sees it.
 std::string PlatformTakeKey() {
-    return StopRequested.load(std::memory_order_relaxed) ? " " : "";
+    return Stopping() ? " " : "";
 }
 
 void PlatformDiscardKeys() {}

@@ -156,6 +156,11 @@ void ResetUciPosition() {
     SetUciPosition(true, "", {}, error);
 }
 
+bool UciWhiteToMove() {
+    if (!HaveStored) ResetUciPosition();
+    return Stored.PlayerIsBlack == 1;
+}
+
 void LoadUciPosition() {
     if (!HaveStored) ResetUciPosition();
     G = Stored;
