@@ -88,6 +88,11 @@ foreach(tool ${MORVELIN_SHIPPED_TOOLS})
 endforeach()
 install(FILES ${MORVELIN_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
+# Chess interfaces that read the plugin directory (xboard) list the UCI
+# engine without being told of it.
+install(FILES "${MORVELIN_PACKAGING_DIR}/morvelin.eng"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/games/plugins/uci")
+
 install(FILES "${CMAKE_SOURCE_DIR}/README.md" "${MORVELIN_PACKAGING_DIR}/copyright"
               "${MORVELIN_GENERATED_DIR}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")

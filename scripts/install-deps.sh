@@ -5,7 +5,7 @@ packages=(build-essential cmake libsdl2-dev libpng-dev libgtest-dev
           xvfb xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev
           clang-format stockfish fairymax pgn-extract
           dpkg-dev file lintian desktop-file-utils appstream man-db
-          phalanx polyglot python3 emscripten chromium)
+          phalanx polyglot xboard python3 emscripten chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
