@@ -8,10 +8,14 @@
 //
 //   node match.js --a ENGINE --b ENGINE [--games N] [--tc BASE+INC]
 //                 [--concurrency K] [--pgn FILE] [--max-plies N] [--strict yes]
+//                 [--openings FILE]
 //
-// ENGINE: morvelin (build/morvelin-uci over UCI), morvelin-polyglot (the same
-// under polyglot, over xboard), fairymax, phalanx, stockfish or
-// stockfish:ELO (limited with UCI_LimitStrength and UCI_Elo). Time control
+// ENGINE: morvelin (build/morvelin-uci over UCI), morvelin:PATH (another
+// build of it, e.g. an older one), morvelin-polyglot (the same under
+// polyglot, over xboard), fairymax, phalanx, stockfish or stockfish:ELO
+// (limited with UCI_LimitStrength and UCI_Elo). The openings file holds one
+// opening a line as moves in long algebraic notation ('#' starts a comment);
+// without it the runner's own 25 are played. Time control
 // in seconds per game and per move, e.g. 10+0.1. The exit status is 1 when
 // MORVELIN made a fault (with --strict yes: when either engine did).
 // MORVELIN_UCI names another build of the engine.
@@ -68,6 +72,7 @@ function parseArguments(argv) {
     else if (key === '--max-plies') options.maxPlies = Number(value);
     else if (key === '--pgn') options.pgn = value;
     else if (key === '--strict') options.strict = value === 'yes';
+    else if (key === '--openings') options.openings = value;
     else throw new Error(`unknown option ${key}`);
   }
   if (!options.a || !options.b) throw new Error('--a and --b name the two engines');
@@ -272,6 +277,10 @@ class XboardPlayer {
 function makePlayer(spec) {
   const uci = process.env.MORVELIN_UCI || path.join(repository, 'build', 'morvelin-uci');
   if (spec === 'morvelin') return new UciPlayer('MORVELIN', uci, [], { OwnBook: 'false' });
+  if (spec.startsWith('morvelin:')) {
+    const other = path.resolve(spec.slice('morvelin:'.length));
+    return new UciPlayer(`MORVELIN (${other})`, other, [], { OwnBook: 'false' });
+  }
   if (spec === 'morvelin-polyglot')
     return new XboardPlayer('MORVELIN (polyglot)', '/usr/games/polyglot',
       ['-noini', '-log', 'false', '-ec', uci, '-en', 'MORVELIN', '-uci', 'OwnBook=false']);
@@ -285,6 +294,14 @@ function makePlayer(spec) {
     return new UciPlayer(stockfish[1] ? `Stockfish ${stockfish[1]}` : 'Stockfish', '/usr/games/stockfish', [], options);
   }
   throw new Error(`unknown engine ${spec}`);
+}
+
+function openingsOf(file) {
+  if (!file) return OPENINGS;
+  const lines = fs.readFileSync(file, 'utf8').split('\n')
+    .map((line) => line.replace(/#.*/, '').trim()).filter((line) => line !== '');
+  if (lines.length === 0) throw new Error(`no openings in ${file}`);
+  return lines.map((line) => line.split(/\s+/));
 }
 
 function isMorvelin(spec) {
@@ -411,9 +428,10 @@ function summary(wins, draws, losses) {
 async function main() {
   const options = parseArguments(process.argv);
   const directory = fs.mkdtempSync(path.join(require('os').tmpdir(), 'morvelin-match-'));
+  const openings = openingsOf(options.openings);
   const schedule = [];
   for (let i = 0; i < options.games; ++i) {
-    const opening = OPENINGS[Math.floor(i / 2) % OPENINGS.length];
+    const opening = openings[Math.floor(i / 2) % openings.length];
     const aWhite = i % 2 === 0;
     schedule.push({ number: i + 1, white: aWhite ? options.a : options.b, black: aWhite ? options.b : options.a, aWhite, opening });
   }
