@@ -1,6 +1,8 @@
 // The game in an SDL2 window.
 #include <cstdio>
+#include <vector>
 
+#include "display/screen.h"
 #include "platform/platform.h"
 #include "shell/game_loop.h"
 
@@ -9,6 +11,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvelin: no display could be opened\n");
         return 1;
     }
+    // The menu's icon, drawn the same way, so task bars show the knight too.
+    constexpr int IconSize = 64;
+    const std::vector<uint8_t> icon = GameIconPixels(IconSize);
+    PlatformSetIcon(icon.data(), IconSize);
     const int code = RunProgram(argc, argv);
     PlatformClose();
     return code;

@@ -18,7 +18,13 @@ constexpr char GameDirectory[] = "/morvelin";
 int main() {
     if (!PlatformOpen("MORVELIN")) return 1;
     int error = 0;
-    if (!WebOpenStorage(GameDirectory, error)) {
+    if (!WebOpenStorage(GameDirectory, error) && error == EBUSY) {
+        WebShowNotice("MORVELIN is already open in another tab or window of this browser: play "
+                      "on there, or close it and reload this page.");
+        PlatformClose();
+        return 0;
+    }
+    if (error != 0) {
         WebShowNotice(error == ENOSPC
                           ? "The browser's storage is full: this game is kept only while the "
                             "page stays open."

@@ -1,7 +1,8 @@
 # Where `cmake --install` puts the game: the player's command and the tools
 # with the other games, the window executable in the game's private
-# directory, the book, icons, desktop entry, metainfo, manual page and
-# documents where the desktop and the manual look for them.
+# directory, the book, icons, screenshots, desktop entry, metainfo, manual
+# page and the player's documents where the desktop and the manual look for
+# them.
 include(GNUInstallDirs)
 
 set(MORVELIN_INSTALL_GAMESDIR "games" CACHE STRING "Commands for players, below the prefix")
@@ -11,7 +12,7 @@ set(MORVELIN_INSTALL_BOOKDIR "${CMAKE_INSTALL_DATADIR}/morvelin")
 
 # The tools players get. The others are the developers' own: the book maker
 # (it needs a reference engine and the ECO lines), the speed measurements
-# and the icon drawn for this installation.
+# and the icon and screenshots drawn for this installation.
 set(MORVELIN_SHIPPED_TOOLS morvelin-perft morvelin-bench morvelin-uci)
 install(TARGETS ${MORVELIN_SHIPPED_TOOLS} DESTINATION "${MORVELIN_INSTALL_GAMESDIR}")
 
@@ -65,6 +66,18 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 add_custom_target(morvelin-icons ALL DEPENDS ${MORVELIN_ICON_FILES})
 
+# The software centre's pictures: the title screen and a game under way,
+# played by the game on scripted keys and drawn by its own display code.
+set(MORVELIN_SCREENSHOT_DIR "${CMAKE_BINARY_DIR}/screenshots")
+set(MORVELIN_SCREENSHOTS "${MORVELIN_SCREENSHOT_DIR}/title.png" "${MORVELIN_SCREENSHOT_DIR}/board.png")
+add_custom_command(OUTPUT ${MORVELIN_SCREENSHOTS}
+  COMMAND morvelin-screenshots "${CMAKE_SOURCE_DIR}/data/avaukset.rnd" "${MORVELIN_SCREENSHOT_DIR}"
+  DEPENDS morvelin-screenshots "${CMAKE_SOURCE_DIR}/data/avaukset.rnd"
+  COMMENT "Drawing the screenshots"
+  VERBATIM)
+add_custom_target(morvelin-screenshot-files ALL DEPENDS ${MORVELIN_SCREENSHOTS})
+install(FILES ${MORVELIN_SCREENSHOTS} DESTINATION "${MORVELIN_INSTALL_BOOKDIR}/screenshots")
+
 # Compressed as Debian wants them: the best compression, no name or time
 # stamp in the header, so the same sources give the same bytes.
 function(morvelin_gzip source output)
@@ -76,8 +89,9 @@ endfunction()
 
 morvelin_gzip("${MORVELIN_PACKAGING_DIR}/morvelin.6" "${MORVELIN_GENERATED_DIR}/morvelin.6.gz")
 morvelin_gzip("${MORVELIN_PACKAGING_DIR}/changelog" "${MORVELIN_GENERATED_DIR}/changelog.gz")
-add_custom_target(morvelin-compressed-docs ALL DEPENDS
-  "${MORVELIN_GENERATED_DIR}/morvelin.6.gz" "${MORVELIN_GENERATED_DIR}/changelog.gz")
+morvelin_gzip("${MORVELIN_PACKAGING_DIR}/README" "${MORVELIN_GENERATED_DIR}/README.gz")
+add_custom_target(morvelin-compressed-docs ALL DEPENDS "${MORVELIN_GENERATED_DIR}/morvelin.6.gz"
+  "${MORVELIN_GENERATED_DIR}/changelog.gz" "${MORVELIN_GENERATED_DIR}/README.gz")
 
 # One manual page describes the game and every shipped tool; each tool's
 # name leads to it.
@@ -93,6 +107,7 @@ install(FILES ${MORVELIN_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES "${MORVELIN_PACKAGING_DIR}/morvelin.eng"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/games/plugins/uci")
 
-install(FILES "${CMAKE_SOURCE_DIR}/README.md" "${MORVELIN_PACKAGING_DIR}/copyright"
+# The player's README; the developers' README.md stays with the sources.
+install(FILES "${MORVELIN_GENERATED_DIR}/README.gz" "${MORVELIN_PACKAGING_DIR}/copyright"
               "${MORVELIN_GENERATED_DIR}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: scripts/fuzz.sh [seconds]" >&2; exit 2; }
 work=${MORVELIN_FUZZ_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvelin-fuzz}
-build=build-fuzz
+build="build-fuzz"
 
 # The preset's build directory.
 cmake --preset fuzz >/dev/null

@@ -10,7 +10,7 @@
 # phalanx, stockfish:ELO.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh measure
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target morvelin-uci >/dev/null
 # chess.js, the arbiter, from the lock file.

@@ -2,12 +2,19 @@
 # Builds the Debian package morvelin_<version>_amd64.deb from a clean build
 # directory (default build-package/, emptied first) with Debian's hardening
 # flags, and prints the package's path on standard output (the build's
-# progress goes to standard error; JOBS sets its parallelism). Install it with
-#     sudo apt-get install ./build-package/morvelin_<version>_amd64.deb
+# progress goes to standard error; JOBS sets its parallelism). With
+# --install it then installs the package with apt-get, as root or through
+# sudo:
+#     scripts/package.sh [--install] [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+install=0
+if [[ ${1:-} == --install ]]; then
+  install=1
+  shift
+fi
 build_dir=${1:-build-package}
-scripts/install-deps.sh >&2
+scripts/install-deps.sh package >&2
 
 rm -rf -- "$build_dir"
 # What Debian builds its packages with: optimisation and debug flags are
@@ -37,3 +44,10 @@ if ((${#debs[@]} != 1)); then
   exit 1
 fi
 echo "${debs[0]}"
+if ((install)); then
+  as_root=()
+  [[ $(id -u) -ne 0 ]] && as_root=(sudo)
+  # apt-get takes a package file only by a path that says it is one.
+  deb=$(readlink -f -- "${debs[0]}")
+  "${as_root[@]}" apt-get install -y "$deb" >&2
+fi

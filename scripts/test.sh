@@ -5,13 +5,20 @@
 # time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 
 echo "== clang-format"
 find apps src tests tools \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
+
+echo "== shellcheck"
+# Every shell script in git: those with a shell's first line, and the
+# libraries the scripts source, which name their shell for shellcheck.
+mapfile -t shell_scripts < <(git ls-files -z scripts tests .ci |
+  xargs -0 grep -slIE '^(#!/usr/bin/env bash|#!/bin/(ba)?sh|# shellcheck shell=)')
+shellcheck -x "${shell_scripts[@]}"
 
 # The builds are the presets of CMakePresets.json. Tests run on the plain
 # release build, also after scripts/play.sh has used build/.
@@ -27,6 +34,16 @@ find build -maxdepth 1 -name 'test_*' -type f -executable -delete
 cmake --build build -j"$jobs" >/dev/null
 ctest --test-dir build -N >build/test-names-second.txt
 diff build/test-names-first.txt build/test-names-second.txt
+
+echo "== clang-tidy"
+# The checks of .clang-tidy over every source of the release build, side by
+# side. The compile commands are GCC's: without the extra argument clang
+# would read -Wconversion with the sign conversions that GCC leaves out.
+if ! run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-sign-conversion \
+  >build/clang-tidy.log 2>&1; then
+  grep -E -A4 '(warning|error):' build/clang-tidy.log
+  exit 1
+fi
 
 # The sanitizer build also checks the search's check from the move against the full test.
 cmake --preset sanitize >/dev/null
@@ -53,7 +70,7 @@ if [[ -d tests/fuzz ]] && compgen -G "tests/fuzz/*.cpp" >/dev/null; then
     corpus="build-fuzz/corpus-$name"
     mkdir -p "$corpus"
     seeds="tests/fuzz/seeds/${name#fuzz_}"
-    [[ -d $seeds ]] && cp -nL "$seeds"/* "$corpus"/ 2>/dev/null || true
+    if [[ -d $seeds ]]; then cp -nL "$seeds"/* "$corpus"/ 2>/dev/null || true; fi
     (cd build-fuzz && "./$name" -max_total_time=60 -timeout=10 -artifact_prefix="$PWD/artifacts/$name-" "corpus-$name" >"$name.log" 2>&1) &
     pids+=($!)
     names+=("$name")

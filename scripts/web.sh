@@ -24,7 +24,7 @@ mkdir -p "$site"
 cp web/index.html build-web-cmake/morvelin.js build-web-cmake/morvelin.wasm data/avaukset.rnd "$site"/
 # The page names no other host: a link in a comment of the generated
 # code would be one.
-if grep -rlE '[a-z]+://' "$site"; then
+if grep -rlE '[a-z]+://|www\.|\.(com|org|net|io)\b' "$site"; then
   echo "web.sh: a file of the page names another host (above)" >&2
   exit 1
 fi

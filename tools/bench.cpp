@@ -108,7 +108,8 @@ int SearchBench(int16_t depth) {
     std::printf("Depth: %d\n", depth);
     std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(totalNodes));
     std::printf("Seconds: %.3f\n", totalSeconds);
-    std::printf("Nodes/second: %.0f\n", totalSeconds > 0 ? totalNodes / totalSeconds : 0.0);
+    std::printf("Nodes/second: %.0f\n",
+                totalSeconds > 0 ? static_cast<double>(totalNodes) / totalSeconds : 0.0);
     return 0;
 }
 

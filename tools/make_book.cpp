@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
     }
     if (!j.Positions[""].NextMoves.empty()) j.Queue.push_back({"", ""});
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(options.Jobs));
     for (int w = 0; w < options.Jobs; ++w)
         workers.emplace_back(Work, std::ref(j));
     for (std::thread& worker : workers)

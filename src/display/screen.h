@@ -1,10 +1,11 @@
 // The board screen built on the screen services: palette, squares, panels,
-// status lamps, piece figures, shaded text, the clocks and gauges, and the
-// window title.
+// status lamps, piece figures, shaded text, the clocks and gauges, the
+// game's icon and the window title.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // --- Board screen ---
 void SetGamePalette(int16_t factor);
@@ -50,6 +51,24 @@ float ClockDifference();
 void DrawLevelBar(int16_t v);
 void DissolveSquare(int16_t col, int16_t row);
 
+// --- Pictures of the screen, the game's icon ---
+// A rectangle of the frame, in frame pixels.
+struct ShownArea {
+    int X, Y, Width, Height;
+};
+// The area as the window shows it, in outWidth*outHeight RGBA pixels (red,
+// green, blue, alpha; rows from the top): each frame pixel 1.2 times as tall
+// as wide, the area's height filling the picture's, leftMargin width units
+// of transparency before it. pixels holds frameWidth indexes a row into the
+// palette of 0..63 values.
+std::vector<uint8_t> ShownRgba(const uint8_t* pixels, int frameWidth, const uint8_t (*palette)[3],
+                               const ShownArea& area, int outWidth, int outHeight,
+                               double leftMargin);
+// size*size RGBA pixels (red, green, blue, alpha; rows from the top) of the
+// player's knight on its square, as the board shows it. The screen and the
+// game state are left as they were.
+std::vector<uint8_t> GameIconPixels(int size);
+
 // --- Window title ---
 // The picture keeps the original display's look; the window's title says in
 // words what the game waits for, in every state that waits for a key.
@@ -69,6 +88,7 @@ enum class Waiting : int16_t {
     OtherFormatNotice,
     ErrorNotice,
     Farewell,
+    DirectoryInUse, // another copy of the game runs in the directory
 };
 // "MORVELIN — " and the words for the state as the game stands.
 std::string WaitingTitle(Waiting state);

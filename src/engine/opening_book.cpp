@@ -108,7 +108,9 @@ void ReadBookRecord(std::string_view book, int64_t number, std::string& record) 
     if (number < 1) return;
     const uint64_t start = static_cast<uint64_t>(number - 1) * RecordLength;
     if (start >= book.size()) return;
-    const size_t length = std::min<size_t>(RecordLength, book.size() - start);
+    // Below the book's size, so it fits a size_t where that is 32 bits (the
+    // web build).
+    const size_t length = std::min<size_t>(RecordLength, static_cast<size_t>(book.size() - start));
     record.replace(0, length, book.data() + start, length);
 }
 

@@ -33,6 +33,15 @@ void HeadlessSetClockStep(double seconds);
 void HeadlessAdvanceClock(double seconds);
 // Makes the next PlatformQuitRequested answer true (a closed window, SIGTERM).
 void HeadlessRequestQuit();
+// How a run ends from outside: the quit request, or the process killed on
+// the spot (SIGKILL, for tests that run the game in a child process and
+// look at what a kill leaves behind).
+enum class HeadlessEnd { Quit, Kill };
+// How the run ends once the script is used up: when the game next waits for
+// a key (questions < 0; by default with the quit request), or once the game
+// has asked that many times whether a key or a quit is waiting after it took
+// the last key, as the search does while the computer thinks.
+void HeadlessEndAfterScript(HeadlessEnd end, int64_t questions = -1);
 // Every tone played so far: frequency and duration.
 struct ToneRecord {
     int FrequencyHz;
@@ -41,6 +50,17 @@ struct ToneRecord {
 const std::vector<ToneRecord>& HeadlessTones();
 // Number of frames presented so far.
 int HeadlessPresentCount();
+// A frame as the game presented it: indexes into the palette (0..63 per
+// colour), rows from the top.
+struct HeadlessFrame {
+    std::vector<uint8_t> Pixels; // empty before any frame
+    int Width = 0;
+    int Height = 0;
+    uint8_t Palette[256][3] = {};
+};
+// What the game showed when it waited for a key and the script had none
+// left: the picture the scripted keys led to.
+const HeadlessFrame& HeadlessFrameWhenKeysRanOut();
 // How often the game has asked whether a key or a quit request is waiting
 // (PlatformKeyWaiting, PlatformInputPending).
 int64_t HeadlessInputQuestions();

@@ -15,6 +15,9 @@ bool PlatformOpen(const char* title);
 void PlatformClose();
 // The window's title (UTF-8): the words for what the game waits for.
 void PlatformSetTitle(const std::string& title);
+// The window's icon for task bars and window lists: size*size RGBA pixels
+// (red, green, blue, alpha), rows from the top.
+void PlatformSetIcon(const uint8_t* rgba, int size);
 
 // Drains pending window events into the key queue. Cost: a few microseconds
 // on a real window, so callers gate it (see KeyWaiting in services/services.h).

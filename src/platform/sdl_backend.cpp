@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl_lost_window.h"
 #include "platform/sdl_mapping.h"
 
 namespace {
@@ -67,6 +69,12 @@ void CatchHangUp() {
     action.sa_handler = OnHangUp;
     sigemptyset(&action.sa_mask);
     sigaction(SIGHUP, &action, nullptr);
+}
+
+// Once the window or the display is gone nothing more is drawn or
+// destroyed there.
+bool WindowGone() {
+    return WindowLost() || DisplayLost();
 }
 
 void QueueKey(std::string key) {
@@ -127,7 +135,42 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// Whether the kernel knows a sound card: /proc/asound/cards lists each as
+// " 0 [name ]: ...", and says "--- no soundcards ---" or is missing without.
+bool HasSoundCard() {
+    std::FILE* cards = std::fopen("/proc/asound/cards", "r");
+    if (cards == nullptr) return false;
+    bool found = false;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, cards) != nullptr) {
+        const char* c = line;
+        while (*c == ' ')
+            ++c;
+        found = *c >= '0' && *c <= '9';
+    }
+    std::fclose(cards);
+    return found;
+}
+
+// SDL tries its audio drivers in turn; ALSA's library writes its complaints
+// to standard error when it finds no card, for the ALSA driver and for
+// sndio, which falls back on ALSA. Without a card the drivers are tried
+// without those two (a sound server may still play the tone), unless the
+// user chose the drivers.
+void SkipAlsaWithoutCard() {
+    if (std::getenv("SDL_AUDIODRIVER") != nullptr || HasSoundCard()) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        // The file and silent drivers are only ever meant when asked for.
+        if (name == "alsa" || name == "sndio" || name == "disk" || name == "dummy") continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.empty() ? "dummy" : drivers.c_str());
+}
+
 void OpenAudio() {
+    SkipAlsaWithoutCard();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = AudioRate;
@@ -239,6 +282,7 @@ bool PlatformOpen(const char* title) {
     SDL_StartTextInput();
     OpenAudio();
     CatchHangUp();
+    CatchLostWindow(Window);
     Keys.clear();
     Quit = false;
     Redraw = true;
@@ -248,6 +292,9 @@ bool PlatformOpen(const char* title) {
 void PlatformClose() {
     if (Audio != 0) SDL_CloseAudioDevice(Audio);
     Audio = 0;
+    // What the window or the display took with it cannot be destroyed any
+    // more; the process ends and the system takes back the rest.
+    if (WindowGone()) return;
     DestroyTexture(Enlarged);
     DestroyTexture(Frame);
     if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
@@ -261,7 +308,7 @@ void PlatformClose() {
 // in the "C" locale a program starts in, the UTF-8 bytes of the title would
 // arrive as Latin-1, and the window would show garbage for the dash.
 void PlatformSetTitle(const std::string& title) {
-    if (Window == nullptr) return;
+    if (Window == nullptr || WindowGone()) return;
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string previous = current != nullptr ? current : "C";
     const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
@@ -269,11 +316,21 @@ void PlatformSetTitle(const std::string& title) {
     if (switched) std::setlocale(LC_CTYPE, previous.c_str());
 }
 
+void PlatformSetIcon(const uint8_t* rgba, int size) {
+    if (Window == nullptr || rgba == nullptr || size <= 0) return;
+    // SDL only reads the pixels, into the window manager's property.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), size, size,
+                                                           32, size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(Window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void PlatformPump() {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (!DisplayLost() && SDL_PollEvent(&event))
         HandleEvent(event);
-    if (HangUp) Quit = true;
+    if (HangUp || WindowGone()) Quit = true;
 }
 
 void PlatformWaitForEvent(int maxMilliseconds) {
@@ -307,11 +364,11 @@ void PlatformDiscardKeys() {
 }
 
 bool PlatformQuitRequested() {
-    return Quit || HangUp != 0;
+    return Quit || HangUp != 0 || WindowGone();
 }
 
 bool PlatformInputPending() {
-    return !Keys.empty() || Quit || HangUp != 0;
+    return !Keys.empty() || PlatformQuitRequested();
 }
 
 bool PlatformTakeRedrawRequest() {
@@ -321,7 +378,8 @@ bool PlatformTakeRedrawRequest() {
 }
 
 void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t (*palette)[3]) {
-    if (Renderer == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+    if (Renderer == nullptr || WindowGone() || pixels == nullptr || width <= 0 || height <= 0)
+        return;
     SDL_Texture* frame =
         EnsureTexture(Frame, width, height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
     if (frame == nullptr) return;
@@ -366,7 +424,8 @@ uint64_t PlatformMilliseconds() {
 double PlatformSecondsSinceMidnight() {
     long nanoseconds = 0;
     const std::tm local = LocalNow(nanoseconds);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + nanoseconds * 1e-9;
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+           static_cast<double>(nanoseconds) * 1e-9;
 }
 
 void PlatformLocalDate(int& month, int& day, int& year) {
@@ -380,7 +439,7 @@ void PlatformLocalDate(int& month, int& day, int& year) {
 void PlatformTone(int frequencyHz, double seconds) {
     if (Audio == 0 || frequencyHz <= 0 || !(seconds > 0)) return;
     if (seconds > 10) seconds = 10;
-    const int samples = static_cast<int>(seconds * AudioRate + 0.5);
+    const int samples = static_cast<int>(std::lround(seconds * AudioRate));
     if (samples <= 0) return;
     std::vector<int16_t> wave(static_cast<size_t>(samples));
     // Half a period in samples, as a ratio so that the pitch does not drift.

@@ -62,6 +62,8 @@ void PlatformClose() {}
 
 void PlatformSetTitle(const std::string&) {}
 
+void PlatformSetIcon(const uint8_t*, int) {}
+
 void PlatformPump() {}
 
 void PlatformWaitForEvent(int maxMilliseconds) {

@@ -70,6 +70,8 @@ int StorageErrno(int failure) {
         return ENOSPC;
     case 2:
         return EACCES;
+    case 4:
+        return EBUSY;
     default:
         return EIO;
     }
@@ -133,6 +135,9 @@ void PlatformClose() {}
 void PlatformSetTitle(const std::string& title) {
     web_set_title(title.c_str());
 }
+
+// The page's own icon stands in the browser's tab.
+void PlatformSetIcon(const uint8_t*, int) {}
 
 void PlatformPump() {
     if (PlatformMilliseconds() - State.LastYieldMs >= YieldIntervalMs) Yield();

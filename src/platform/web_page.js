@@ -259,7 +259,8 @@ mergeInto(LibraryManager.library, {
     db: null,
     directory: '',
 
-    // 0, or the kind of failure: 1 storage full, 2 storage refused, 3 other.
+    // 0, or the kind of failure: 1 storage full, 2 storage refused, 3 other,
+    // 4 the game already open in another tab of this browser.
     failureOf: function(error) {
       if (!error) return 3;
       if (error.name == 'QuotaExceededError') return 1;
@@ -311,6 +312,25 @@ mergeInto(LibraryManager.library, {
       };
     },
 
+    // One tab at a time plays from the storage, as one copy of the game
+    // from a directory: the page holds the lock for as long as it is open.
+    lock: function(done) {
+      if (typeof navigator == 'undefined' || !navigator.locks) return done(0);
+      navigator.locks
+          .request('morvelin', {ifAvailable: true},
+                   function(lock) {
+                     if (!lock) {
+                       done(4);
+                       return null;
+                     }
+                     done(0);
+                     return new Promise(function() {});
+                   })
+          .catch(function() {
+            done(0);
+          });
+    },
+
     fetchBook: function(done) {
       if (typeof fetch != 'function' || typeof document == 'undefined') return done();
       fetch('avaukset.rnd')
@@ -330,7 +350,7 @@ mergeInto(LibraryManager.library, {
 
   // Makes the directory, fills it from the browser's storage and puts the
   // book in; 0, or the failure (see failureOf) that leaves the game without
-  // storage.
+  // storage (or, for 4, without a game to play here).
   web_open_storage__deps: ['$WebStore'],
   web_open_storage: function(directory) {
     WebStore.directory = UTF8ToString(directory);
@@ -339,9 +359,12 @@ mergeInto(LibraryManager.library, {
         FS.mkdir(WebStore.directory);
       } catch (error) {
       }
-      WebStore.open(function(failure) {
-        WebStore.fetchBook(function() {
-          wakeUp(failure);
+      WebStore.lock(function(locked) {
+        if (locked) return wakeUp(locked);
+        WebStore.open(function(failure) {
+          WebStore.fetchBook(function() {
+            wakeUp(failure);
+          });
         });
       });
     });

@@ -38,16 +38,15 @@ constexpr RelationTable MakeRelations() {
             const int sc = (dc > 0) - (dc < 0);
             const int sr = (dr > 0) - (dr < 0);
             r.Step = static_cast<int8_t>(sc * ColumnStep + sr);
-            if (adc + adr == 0)
-                r.Kind = NoLine;
-            else if (adc == adr)
+            // The square itself is on no line, though its offsets are equal.
+            r.Kind = NoLine;
+            if (adc + adr == 0) continue;
+            if (adc == adr)
                 r.Kind = DiagonalLine;
             else if (adc == 0 || adr == 0)
                 r.Kind = StraightLine;
-            else if (adc + adr == 3 && adc != 0 && adr != 0)
+            else if (adc + adr == 3)
                 r.Kind = KnightJump;
-            else
-                r.Kind = NoLine;
         }
     return t;
 }

@@ -26,6 +26,12 @@ int16_t Wrapped(int16_t value, int16_t low, int16_t high) {
     return value;
 }
 
+// The square of a flat board index drawn again.
+void DrawCell(int cell) {
+    DrawSquare(static_cast<int16_t>(board_index::ColumnOf(cell)),
+               static_cast<int16_t>(board_index::RowOf(cell)));
+}
+
 // Plays the move from (fc, fr) to (tc, tr), which the player's move list
 // contains, and records it.
 void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
@@ -37,6 +43,7 @@ void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
     G.SelectedCol = 0;
     G.SelectedRow = 0;
     FinishAndRecordMove(move, changes);
+    if (!GameIsBeingLeft()) SaveGameInPlay();
 }
 
 } // namespace
@@ -49,7 +56,8 @@ MoveUndo PlayBoardMove(const Move& move) {
     MakeMove(move, foreseen);
     UnmakeMove(foreseen);
     if (foreseen.VictimCell != 0)
-        DissolveSquare(ColumnOf(foreseen.VictimCell), RowOf(foreseen.VictimCell));
+        DissolveSquare(static_cast<int16_t>(ColumnOf(foreseen.VictimCell)),
+                       static_cast<int16_t>(RowOf(foreseen.VictimCell)));
     if (IsPieceCode(foreseen.Captured)) DissolveSquare(move.ToCol, move.ToRow);
     int16_t promotionPiece = Queen;
     if (foreseen.Promotion != 0 && G.SideToMove > 0) promotionPiece = ChoosePromotion();
@@ -57,15 +65,14 @@ MoveUndo PlayBoardMove(const Move& move) {
     UpdateClockDisplay();
 
     const MoveUndo changes = PlayMove(move, promotionPiece);
-    if (changes.VictimCell != 0)
-        DrawSquare(ColumnOf(changes.VictimCell), RowOf(changes.VictimCell));
+    if (changes.VictimCell != 0) DrawCell(changes.VictimCell);
     if (changes.RookCellA != 0) {
         // The rook's two squares, the one nearer column 8 first.
         const int16_t a = changes.RookCellA, b = changes.RookCellB;
         const int16_t first = ColumnOf(a) > ColumnOf(b) ? a : b;
         const int16_t second = first == a ? b : a;
-        DrawSquare(ColumnOf(first), RowOf(first));
-        DrawSquare(ColumnOf(second), RowOf(second));
+        DrawCell(first);
+        DrawCell(second);
     }
     if (changes.Promotion != 0) G.PromotionPiece = changes.Promotion;
     return changes;

@@ -58,9 +58,7 @@ TEST(BookToolRecordsTest, RecordsArePaddedDescendingAndNoneIsTheStartOfAnother) 
     EXPECT_EQ(BookRecords(lines),
               (std::vector<std::string>{padded("g1f3d7d5"), padded("e2e4e7e5g1f3b8c6"),
                                         padded("e2e4c7c5"), padded("d2d4")}));
-    std::vector<std::string> full;
-    for (int i = 0; i < 20; ++i)
-        full.push_back("g1f3");
+    const std::vector<std::string> full(20, "g1f3");
     EXPECT_EQ(BookRecords({full})[0].size(), 80u);
     EXPECT_TRUE(BookRecords({{}}).empty());
 }

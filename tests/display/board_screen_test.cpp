@@ -159,7 +159,7 @@ TEST_F(DisplayTest, EveryFigureStaysInsideItsSquaresInterior) {
     SetUpInitialPosition();
     SetGamePalette(3);
     for (int16_t kind = Pawn; kind <= King; ++kind) {
-        for (int16_t side : {1, -1}) {
+        for (int16_t side : {int16_t{1}, int16_t{-1}}) {
             FillBox(0, 0, 319, 199, 0);
             Cell(4, 4) = static_cast<int16_t>(side * kind);
             DrawSquare(4, 4);
@@ -210,7 +210,7 @@ TEST_F(DisplayTest, BishopSlitShowsTheSquareOnTheBoardAndBlackElsewhere) {
 
 TEST_F(DisplayTest, QueenFillStaysInsideItsDisc) {
     SetUpInitialPosition();
-    for (int16_t row : {1, 8}) {
+    for (int16_t row : {int16_t{1}, int16_t{8}}) {
         DrawSquare(4, row);
         int16_t x = 0, y = 0, background = 0;
         SquareCentre(4, row, x, y, background);

@@ -236,7 +236,8 @@ TEST_F(DisplayTest, BoxDrawingCharactersJoinAcrossCells) {
     EXPECT_EQ(bottomRight[3] & 0x80, 0x80);
     EXPECT_EQ(bottomRight[0] & 0x18, 0x18);
     EXPECT_EQ(bottomRight[7], 0);
-    for (uint8_t code : {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9})
+    const uint8_t frameCodes[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
+    for (const uint8_t code : frameCodes)
         EXPECT_NE(std::memcmp(Glyph(code), Glyph(0x80), 8), 0) << int{code};
 }
 

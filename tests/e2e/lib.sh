@@ -105,14 +105,17 @@ start_game() {
 # Runs a command that ends up as the game's process (the game itself, or
 # commands that exec it) in directory $1 and waits for its window. Sound goes
 # nowhere, or, when game_audio_file names a file, into that file as raw
-# 16-bit mono samples at 44100 Hz.
+# 16-bit mono samples at 44100 Hz, or, when game_system_audio is set, where
+# SDL itself chooses, as for a player.
 game_audio_file=
+game_system_audio=
 start_in() {
     local dir=$1 i
     shift
     e2e_run=$((e2e_run + 1))
     local audio=(SDL_AUDIODRIVER=dummy)
     [[ -n $game_audio_file ]] && audio=(SDL_AUDIODRIVER=disk "SDL_DISKAUDIOFILE=$game_audio_file")
+    [[ -n $game_system_audio ]] && audio=(-u SDL_AUDIODRIVER)
     (cd "$dir" && exec env -u SDL_VIDEODRIVER "${audio[@]}" "$@" \
         >"$e2e_tmp/game.$e2e_run.out" 2>"$e2e_tmp/game.$e2e_run.err") &
     game_pid=$!
@@ -299,6 +302,16 @@ build_close_helper() {
         fail "cannot build the window-closing helper"
 }
 
+# From the title screen of a started game to its first move pair: e2-e4 (the
+# cursor starts on e3) and the computer's answer, both in the record $1.
+play_first_move_pair() {
+    wait_for_screen 20 title_visible || fail "the title screen did not appear"
+    send_keys space
+    wait_for_screen 10 board_visible || fail "the board did not appear"
+    send_keys Down Return Up Up Return
+    wait_for_line 10 "$1" '^  PLAYER:' || fail "the player's move was not recorded"
+    wait_for_line 120 "$1" '^COMPUTER:' || fail "the computer did not reply"
+}
 close_window() { "$e2e_tmp/close-window" "$game_window" || fail "cannot close the window"; }
 
 # True when every colour of list $1 is one of the colours in $2.

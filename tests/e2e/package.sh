@@ -38,8 +38,10 @@ expected=(
     usr/share/applications/morvelin.desktop
     usr/share/metainfo/morvelin.metainfo.xml
     usr/share/man/man6/morvelin.6.gz
-    usr/share/doc/morvelin/README.md
+    usr/share/doc/morvelin/README.gz
     usr/share/doc/morvelin/copyright
+    usr/share/morvelin/screenshots/title.png
+    usr/share/morvelin/screenshots/board.png
     usr/share/doc/morvelin/changelog.gz
     usr/share/games/plugins/uci/morvelin.eng
 )
@@ -89,6 +91,48 @@ icon=$root/usr/share/icons/hicolor/256x256/apps/morvelin.png
 [[ $(icon_pixel "$icon" 40 30) == "$(palette_hex 89)" ]] || fail "the icon's square is not dark magenta"
 shares_colour "$(icon_pixel "$icon" 128 140)" "$(group_hexes 20)" || fail "the icon's knight is not green"
 
+# The screenshots, drawn by the game at the window's 4:3: the title screen
+# on its blue, and the board after three moves each with its move column.
+for shot in title board; do
+    image=$root/usr/share/morvelin/screenshots/$shot.png
+    [[ $(identify -format '%m %wx%h' "$image") == "PNG 960x720" ]] ||
+        fail "the $shot screenshot is $(identify -format '%m %wx%h' "$image")"
+done
+# a1 shows the dark magenta of the icon's square, where the title is blue.
+shot_pixel() { icon_pixel "$root/usr/share/morvelin/screenshots/$1.png" 146 641; }
+[[ $(shot_pixel board) == "$(palette_hex 89)" ]] || fail "the board screenshot's a1 is $(shot_pixel board)"
+[[ $(shot_pixel title) != "$(palette_hex 89)" ]] || fail "the title screenshot shows a board"
+
+# Free software: the licence named by its SPDX identifier, its text where
+# Debian keeps it, the whole text in the sources.
+copyright=$root/usr/share/doc/morvelin/copyright
+grep -qx 'License: GPL-3.0-or-later' "$copyright" || fail "the copyright file does not name GPL-3.0-or-later"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point to GPL-3"
+grep -qx 'License: CC0-1.0' "$copyright" || fail "the copyright file does not give the metadata CC0-1.0"
+! grep -q 'All rights reserved' "$copyright" || fail "the copyright file still reserves all rights"
+cmp -s "$e2e_repo/COPYING" /usr/share/common-licenses/GPL-3 || fail "COPYING is not the GPL-3 text"
+
+# The player's README, compressed as Debian does; the developers' README
+# stays in the sources.
+readme=$root/usr/share/doc/morvelin/README.gz
+[[ $(file -b "$readme") == "gzip compressed data, max compression"* ]] ||
+    fail "README.gz is $(file -b "$readme")"
+cmp -s <(gzip -dc "$readme") "$e2e_repo/packaging/README" || fail "README.gz is not the player's README"
+# shellcheck disable=SC2088 # the README's own text, not a path to expand
+for text in "morvelin --help" "Keys" "~/.local/share/morvelin" lastgame.pgn morvelin-uci xboard GPL; do
+    gzip -dc "$readme" | grep -qF -- "$text" || fail "the player's README does not mention $text"
+done
+[[ -z $(find "$root" -name 'README.md*') ]] || fail "the developers' README is installed"
+
+# Playing needs no test or measuring tools.
+player_packages=$("$e2e_repo/scripts/install-deps.sh" --list player)
+for tool in stockfish lintian clang-format npm nodejs libgtest-dev xvfb; do
+    grep -qx "$tool" <<<"$player_packages" && fail "the player's packages hold $tool"
+done
+for needed in build-essential cmake libsdl2-dev; do
+    grep -qx "$needed" <<<"$player_packages" || fail "the player's packages lack $needed"
+done
+
 # The desktop entry: valid, in the games menu, starting the installed
 # launcher, with the installed icon.
 entry=$root/usr/share/applications/morvelin.desktop
@@ -102,16 +146,23 @@ entry_value() { sed -n "s/^$1=//p" "$entry"; }
 [[ $(entry_value Exec) == /usr/games/morvelin ]] || fail "Exec is $(entry_value Exec)"
 [[ $(entry_value StartupWMClass) == morvelin ]] || fail "StartupWMClass is $(entry_value StartupWMClass)"
 
-# The metainfo: no errors (a warning stays: the identifier is the plain
-# name, as the game has no domain for a reverse-DNS one).
+# The metainfo, pedantically: no errors, and only the warning that the
+# identifier is the plain name, as the game has no domain for a reverse-DNS
+# one. It names the licence, the developer, every command it provides, the
+# content rating and the package's release.
 metainfo=$root/usr/share/metainfo/morvelin.metainfo.xml
-appstreamcli validate --no-net "$metainfo" >"$e2e_tmp/appstream.log" 2>&1 || true
+appstreamcli validate --pedantic --no-net "$metainfo" >"$e2e_tmp/appstream.log" 2>&1 || true
 grep -q '^E:' "$e2e_tmp/appstream.log" && fail "appstreamcli validate: $(cat "$e2e_tmp/appstream.log")"
-grep -q 'Validation was successful\|Validation failed: warnings' "$e2e_tmp/appstream.log" ||
+[[ $(grep -E '^[WIP]:' "$e2e_tmp/appstream.log" | grep -vc 'cid-desktopapp-is-not-rdns') == 0 ]] ||
     fail "appstreamcli validate: $(cat "$e2e_tmp/appstream.log")"
-grep -q "<launchable type=\"desktop-id\">morvelin.desktop</launchable>" "$metainfo" ||
-    fail "the metainfo does not launch morvelin.desktop"
-grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+for element in "<launchable type=\"desktop-id\">morvelin.desktop</launchable>" \
+    "<project_license>GPL-3.0-or-later</project_license>" "<metadata_license>CC0-1.0</metadata_license>" \
+    "<developer_name>The MORVELIN developers</developer_name>" "<content_rating type=\"oars-1.1\"" \
+    "<release version=\"$version\"" "<binary>morvelin</binary>" "<binary>${tools[0]}</binary>" \
+    "<binary>${tools[1]}</binary>" "<binary>${tools[2]}</binary>"; do
+    grep -qF "$element" "$metainfo" || fail "the metainfo lacks $element"
+done
+grep -q '<url' "$metainfo" && fail "the metainfo names a web address the project does not have"
 
 # The manual page renders without warnings and covers the keys, the files
 # and every installed command.
@@ -127,10 +178,28 @@ for text in "~/.local/share/morvelin" avaukset.rnd lastgame.txt lastgame.pgn gam
     grep -qF -- "$text" "$e2e_tmp/man.txt" || fail "the manual page does not mention $text"
 done
 
-# lintian: no errors; whatever else it says, down to its pedantic notes, is shown.
-lintian --fail-on error --pedantic --display-info "$deb" >"$e2e_tmp/lintian.log" 2>&1 ||
+# lintian: no errors or warnings; whatever else it says, down to its
+# pedantic notes, is shown.
+lintian --fail-on error,warning --pedantic --display-info "$deb" >"$e2e_tmp/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$e2e_tmp/lintian.log")"
 grep -E '^[EWIP]:' "$e2e_tmp/lintian.log" | sed "s/^/[$e2e_name] lintian: /" || true
+
+# --help and --version answer and end without the game: no window, not
+# even the player's directory.
+start_xvfb
+help_home=$e2e_tmp/help-home
+for option in --help --version; do
+    HOME=$help_home timeout 10 "$root/usr/games/morvelin" "$option" >"$e2e_tmp/option.out" 2>&1 ||
+        fail "morvelin $option ended with status $?: $(cat "$e2e_tmp/option.out")"
+    [[ ! -e $help_home ]] || fail "morvelin $option made the player's directory"
+    [[ -z $(xdotool search --class morvelin 2>/dev/null) ]] || fail "morvelin $option opened a window"
+done
+[[ $(HOME=$help_home "$root/usr/games/morvelin" --version) == "morvelin $version" ]] ||
+    fail "morvelin --version says $(HOME=$help_home "$root/usr/games/morvelin" --version)"
+help=$(HOME=$help_home "$root/usr/games/morvelin" --help)
+for text in "Usage: morvelin" "--version" "$help_home/.local/share/morvelin" "man morvelin"; do
+    grep -qF -- "$text" <<<"$help" || fail "morvelin --help does not say $text: $help"
+done
 
 # The launcher with HOME at a fresh directory, started from elsewhere: the
 # player's directory with the book, the window, and the game's files there.
@@ -138,7 +207,11 @@ home=$e2e_tmp/home
 elsewhere=$e2e_tmp/elsewhere
 data=$home/.local/share/morvelin
 mkdir -p "$home" "$elsewhere"
-start_xvfb
+# Without a sound card, the game is started with the audio SDL would choose:
+# nothing of ALSA's may reach standard error.
+sound_card=0
+grep -qE '^ *[0-9]+ \[' /proc/asound/cards 2>/dev/null && sound_card=1
+((sound_card)) || game_system_audio=1
 # shellcheck disable=SC2016 # the launcher must pass $HOME on as it stands
 start_in "$elsewhere" env -u XDG_DATA_HOME "HOME=$home" "$root/usr/games/morvelin" \
     'two  words' '*' '$HOME' "it's"
@@ -147,6 +220,14 @@ cmp -s "$data/avaukset.rnd" "$root/usr/share/morvelin/avaukset.rnd" ||
 [[ $(stat -c %Y "$data/avaukset.rnd") == $(stat -c %Y "$root/usr/share/morvelin/avaukset.rnd") ]] ||
     fail "the copied book does not keep the installed book's time"
 wait_for_screen 20 title_visible || fail "the title screen did not appear"
+game_system_audio=
+# ps shows the game under its installed path, with no detour through the
+# launcher's directory.
+[[ $(ps -o args= -p "$game_pid") == "$root/usr/lib/games/morvelin/morvelin two  words"* ]] ||
+    fail "ps shows the game as $(ps -o args= -p "$game_pid")"
+# Task bars show the menu's knight: the window carries the icon.
+[[ $(xprop -id "$game_window" _NET_WM_ICON | head -n 1) == *"Icon (64 x 64):"* ]] ||
+    fail "the window has no 64x64 icon: $(xprop -id "$game_window" _NET_WM_ICON | head -n 1)"
 # The desktop ties the window to its entry by the window's class.
 [[ $(xprop -id "$game_window" WM_CLASS) == *'"morvelin"'* ]] ||
     fail "the window's class is not that of the desktop entry: $(xprop -id "$game_window" WM_CLASS)"
@@ -164,6 +245,10 @@ wait_game_exit 30
 [[ -z $(ls -A "$elsewhere") ]] || fail "the game wrote into the directory it was started from"
 record_line() { sed -n "$1p" "$data/lastgame.txt" | tr -d '\r'; }
 [[ $(record_line 2) == " VERSION:     v:$version" ]] || fail "the record's version is not the package's"
+if ((!sound_card)); then
+    ! grep -q 'ALSA' "$e2e_tmp/game.$e2e_run.err" ||
+        fail "ALSA wrote to standard error without a sound card: $(cat "$e2e_tmp/game.$e2e_run.err")"
+fi
 [[ $(record_line 3) == "   PARAM:     TWO  WORDS * \$HOME IT'S" ]] ||
     fail "the command line did not arrive untouched: '$(record_line 3)'"
 grep -q '^   BRAKE:' "$data/lastgame.txt" || fail "the record has no brake line"

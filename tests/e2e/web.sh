@@ -3,9 +3,10 @@
 # 127.0.0.1, and plays it in Debian's Chromium (headless, driven by
 # puppeteer-core, installed into the web build's directory): the first frame
 # against the title screen drawn without a browser, 1.e4 and the computer's
-# answer, Esc Esc, the reload that resumes, the titles, games.pgn downloaded
-# and replayed by other readers, and a browser without WebAssembly or with
-# its storage refused or full.
+# answer, Space during a long think, Esc Esc, the reload that resumes, the
+# titles, games.pgn downloaded and replayed by other readers, a second tab
+# turned away, a closed tab resumed in a new one, and a browser without
+# WebAssembly or with its storage refused or full.
 #
 #   bash tests/e2e/web.sh build/morvelin
 #

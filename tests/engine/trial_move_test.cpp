@@ -234,7 +234,7 @@ TEST(TrialMove, EqualsTheRulesMoverForEveryLegalMoveAlongRandomGames) {
     std::mt19937 random(2026);
     int compared = 0;
     for (const char* fen : fens) {
-        for (int16_t playerIsBlack : {0, 1}) {
+        for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
             SetUpFen(fen, playerIsBlack);
             for (int ply = 0; ply < 100; ++ply) {
                 const int side = G.SideToMove;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,6 @@
 #include "support/scratch_directory.h"
 
 namespace {
-
-constexpr double Never = std::numeric_limits<double>::infinity();
 
 class Headless : public testing::Test {
   protected:
@@ -49,6 +46,30 @@ TEST_F(Headless, UntimedKeysArePressedOnlyWhenTheGameWaitsIdly) {
     PlatformWaitForEvent(10);
     EXPECT_EQ(PlatformTakeKey(), "a");
     EXPECT_FALSE(PlatformQuitRequested());
+}
+
+// The picture the scripted keys led to: the frame presented last when the
+// game waited for a key and none was left, not the frames after it.
+TEST_F(Headless, FrameWhenTheKeysRanOutIsKeptAsPresented) {
+    EXPECT_TRUE(HeadlessFrameWhenKeysRanOut().Pixels.empty());
+    uint8_t palette[256][3] = {};
+    palette[7][1] = 63;
+    std::vector<uint8_t> frame(4 * 3, 7);
+    HeadlessScriptKeys(std::vector<std::string>{"a"});
+    PlatformPresent(frame.data(), 4, 3, palette);
+    PlatformWaitForEvent(10);
+    EXPECT_EQ(PlatformTakeKey(), "a");
+    frame.assign(frame.size(), 9);
+    PlatformPresent(frame.data(), 4, 3, palette);
+    PlatformWaitForEvent(10);
+    EXPECT_TRUE(PlatformQuitRequested());
+    frame.assign(frame.size(), 11);
+    PlatformPresent(frame.data(), 4, 3, palette);
+    const HeadlessFrame& kept = HeadlessFrameWhenKeysRanOut();
+    EXPECT_EQ(kept.Width, 4);
+    EXPECT_EQ(kept.Height, 3);
+    EXPECT_EQ(kept.Pixels, std::vector<uint8_t>(12, 9));
+    EXPECT_EQ(kept.Palette[7][1], 63);
 }
 
 TEST_F(Headless, ExtendedKeyTextsKeepTheirZeroByte) {

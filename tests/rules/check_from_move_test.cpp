@@ -54,7 +54,7 @@ class OneMove : public testing::TestWithParam<SingleMove> {};
 
 TEST_P(OneMove, AgreesWithTheFullTest) {
     const SingleMove& c = GetParam();
-    for (int16_t playerIsBlack : {0, 1}) {
+    for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
         LoadFen(c.Fen, playerIsBlack);
         int16_t next = 1;
         if (G.SideToMove > 0)
@@ -130,7 +130,7 @@ TEST(CheckFromTheMove, AgreesWithTheFullTestThroughoutTheTree) {
         Kiwipete, Position3, Position4, Position5, Position6,
     };
     for (const char* fen : positions)
-        for (int16_t playerIsBlack : {0, 1}) {
+        for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
             LoadFen(fen, playerIsBlack);
             EXPECT_GT(CompareTree(3, 1), 0) << fen;
         }

@@ -163,7 +163,7 @@ TEST(FenSetUp, MalformedFensAreRefusedAndChangeNothing) {
     const AllCells before = CopyCells();
     const Position position = G;
     for (const char* fen : bad) {
-        for (int16_t playerIsBlack : {0, 1}) {
+        for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
             std::string error;
             EXPECT_FALSE(SetPositionFromFen(fen, playerIsBlack, error)) << fen;
             EXPECT_FALSE(error.empty()) << fen;

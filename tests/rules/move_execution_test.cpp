@@ -21,8 +21,8 @@ void KingsOnly(int16_t playerIsBlack) {
 }
 
 TEST(ApplyMove, DoubleStepLeavesMarkThatThePawnBesideMayTake) {
-    for (int16_t playerIsBlack : {0, 1}) {
-        for (int16_t beside : {4, 6}) {
+    for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
+        for (int16_t beside : {int16_t{4}, int16_t{6}}) {
             KingsOnly(playerIsBlack);
             Cell(5, 2) = Pawn;
             Cell(beside, 4) = -Pawn;
@@ -122,7 +122,7 @@ TEST(ApplyMove, RookCornersAndKingMovesClearRights) {
     // orientations; only the king's column differs.
     const char* const symmetric[2] = {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
                                       "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1"};
-    for (int16_t playerIsBlack : {0, 1}) {
+    for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
         // The player's rook leaves (8, 1) and takes the computer's rook on (8, 8).
         LoadFen(symmetric[playerIsBlack], playerIsBlack);
         ASSERT_EQ(G.SideToMove, 1);
@@ -198,7 +198,7 @@ TEST(MakeMove, TakingBackRestoresEveryVariableAlongRandomGames) {
     };
     std::mt19937 random(12345);
     for (const char* fen : fens) {
-        for (int16_t playerIsBlack : {0, 1}) {
+        for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
             LoadFen(fen, playerIsBlack);
             for (int ply = 0; ply < 120; ++ply) {
                 const int16_t next = GenerateForSideToMove();
@@ -413,6 +413,7 @@ TEST(RepetitionFilter, RemovesExactlyTheRepeatingMovesAndRestoresEverything) {
         std::vector<std::string> all = kept;
         all.insert(all.end(), removed.begin(), removed.end());
         std::vector<std::string> original;
+        original.reserve(moves.size());
         for (const Move& m : moves)
             original.push_back(MoveName(m));
         EXPECT_EQ(Sorted(all), Sorted(original));

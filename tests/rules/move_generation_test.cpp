@@ -109,7 +109,7 @@ class SpecialRules : public testing::TestWithParam<RuleCase> {};
 TEST_P(SpecialRules, SameLegalMovesInBothOrientations) {
     const RuleCase& c = GetParam();
     Names sets[2];
-    for (int16_t playerIsBlack : {0, 1}) {
+    for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
         LoadFen(c.Fen, playerIsBlack);
         const AllCells before = CopyCells();
         const Names names = MovesOfSideToMove();
@@ -203,7 +203,7 @@ TEST(MoveGeneration, CheckmateAndStalemateAddNothing) {
         "k7/8/1QK5/8/8/8/8/8 b - - 0 1",                                 // stalemated
     };
     for (const char* fen : noMoves) {
-        for (int16_t playerIsBlack : {0, 1}) {
+        for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
             LoadFen(fen, playerIsBlack);
             int16_t next = 100;
             GenerateSideToMoveMoves(next);

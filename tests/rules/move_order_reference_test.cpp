@@ -153,7 +153,7 @@ TEST(MoveOrderReference, GeneratorsListWhatThePlainAlgorithmLists) {
     std::mt19937 random(15);
     int positions = 0;
     for (const char* fen : starts)
-        for (int16_t playerIsBlack : {0, 1})
+        for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack)
             for (int game = 0; game < 12; ++game) {
                 LoadFen(fen, playerIsBlack);
                 for (int ply = 0; ply < 80; ++ply) {

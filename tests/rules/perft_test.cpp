@@ -152,7 +152,7 @@ TEST(PerftLastPly, CountsWhatTheListsHold) {
         {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4},
     };
     for (const auto& c : cases)
-        for (int16_t playerIsBlack : {0, 1}) {
+        for (int16_t playerIsBlack = 0; playerIsBlack <= 1; ++playerIsBlack) {
             LoadFen(c.Fen, playerIsBlack);
             const uint64_t expected = MoveByMovePerft(c.Depth, 1);
             const RulesState before = CopyRulesState();

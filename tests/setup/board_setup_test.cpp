@@ -369,6 +369,7 @@ std::vector<Placement> With(std::vector<Placement> a, const std::vector<Placemen
 }
 std::vector<Placement> Row(int16_t row, int16_t piece, int count, int16_t fromCol = 1) {
     std::vector<Placement> row_;
+    row_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         row_.push_back({static_cast<int16_t>(fromCol + i), row, piece});
     return row_;

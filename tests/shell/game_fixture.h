@@ -109,7 +109,8 @@ class GameFixture : public testing::Test {
 
 // The colour DrawShadedText gives character i (from 1) of n.
 inline int GradientColour(int from, int to, int i, int n) {
-    return Nearest(static_cast<float>(from) + static_cast<float>((to - from) * i) / n);
+    return Nearest(static_cast<float>(from) +
+                   static_cast<float>((to - from) * i) / static_cast<float>(n));
 }
 
 // A text cell holds the glyph of ch in colour c, embossed: glyph pixels are

@@ -91,7 +91,7 @@ inline std::string PgnExtractCopy(const std::string& path) {
 
 inline std::string ReadWithOtherReaders(const std::string& path, std::vector<ReadGame>& games) {
     std::vector<std::vector<ReadGame>> all;
-    const std::string said = ReadWithOtherReaders(std::vector<std::string>{path}, all);
+    std::string said = ReadWithOtherReaders(std::vector<std::string>{path}, all);
     games = all[0];
     return said;
 }

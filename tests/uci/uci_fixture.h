@@ -70,7 +70,7 @@ inline std::string PositionCommand(const std::string& start,
 
 // Our own rules accept the move after the moves (independent of the
 // engine process: the test's copy of the rules).
-inline bool LegalAfter(const std::string& start, std::vector<std::string> moves,
+inline bool LegalAfter(const std::string& start, const std::vector<std::string>& moves,
                        const std::string& move) {
     const UciCommand position = ParseUciCommand(PositionCommand(start, moves));
     std::vector<std::string> all = position.Moves;

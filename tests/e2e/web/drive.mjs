@@ -95,6 +95,19 @@ const frameRgba = (page) =>
     return { width: frame.width, height: frame.height, pixels: Array.from(data) };
   });
 
+// The pixels in which two frames' boards differ (the clocks and the move
+// column beside the board go on changing).
+function boardDifference(one, other) {
+  let count = 0;
+  for (let y = 0; y < 200; ++y) {
+    for (let x = 44; x < 276; ++x) {
+      const i = 4 * (y * 320 + x);
+      if ([0, 1, 2].some((k) => one.pixels[i + k] !== other.pixels[i + k])) ++count;
+    }
+  }
+  return count;
+}
+
 async function savePicture(page, name) {
   const file = join(work, name);
   await page.screenshot({ path: file });
@@ -181,6 +194,40 @@ try {
   if (wrong > blocks / 100) fail(`${wrong} of ${blocks} frame pixels are not crisp in the picture`);
   log(`the picture is ${shown.width}x${shown.height}, ${wrong} of ${blocks} block centres blurred`);
 
+  // A second tab finds the game open in the first and leaves it alone.
+  const second = await openPage();
+  await second.goto(url, { waitUntil: 'load' });
+  await waitFor('the line about the other tab', 30, async () =>
+    /already open in another tab/.test(await notice(second)));
+  if ((await frames(second)) !== 0) fail('the second tab started a game');
+  await second.close();
+  log('a second tab is told that the game is open in the first');
+  await page.bringToFront();
+
+  // F11 switches to full screen and back, and the game never sees it: the
+  // title screen still waits for its key.
+  await page.focus('#screen');
+  const pictureSize = () =>
+    page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.parentElement.getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, box: [box.width, box.height],
+               full: document.fullscreenElement !== null };
+    });
+  await pressKeys(page, 'F11');
+  const fullScreen = await waitFor('full screen after F11', 10, async () => {
+    const size = await pictureSize();
+    return size.full && size.box[1] > shown.box[1] ? size : null;
+  });
+  const [fullWidth, fullHeight] = fullScreen.box.map(Math.floor);
+  if (fullScreen.width !== Math.min(fullWidth, Math.floor((fullHeight * 4) / 3)))
+    fail(`the full-screen picture is ${fullScreen.width}x${fullScreen.height} ` +
+         `in ${fullScreen.box.join('x')}`);
+  await pressKeys(page, 'F11');
+  await waitFor('the page again after F11', 10, async () => !(await pictureSize()).full);
+  if ((await title(page)) !== 'MORVELIN — press any key') fail('F11 reached the game');
+  log(`F11: full screen at ${fullScreen.width}x${fullScreen.height} and back`);
+
   // --- A game: 1.e4 with the arrow keys and Enter, and the computer's answer.
   await page.focus('#screen');
   await pressKeys(page, 'Space');
@@ -212,17 +259,7 @@ try {
   await waitFor('the resumed board', 10, titleIs(page, YourMove));
   const record = await gameFile(page, 'lastgame.txt');
   if (!/^CONTINUE:/m.test(record || '')) fail('the record has no continue line after the reload');
-  const after = await frameRgba(page);
-  // The board's squares (the clocks and the move column beside it change).
-  let moved = 0;
-  for (let y = 0; y < 200; ++y) {
-    for (let x = 44; x < 276; ++x) {
-      const i = 4 * (y * 320 + x);
-      if (before.pixels[i] !== after.pixels[i] || before.pixels[i + 1] !== after.pixels[i + 1] ||
-          before.pixels[i + 2] !== after.pixels[i + 2])
-        ++moved;
-    }
-  }
+  const moved = boardDifference(before, await frameRgba(page));
   if (moved) {
     await savePicture(page, 'resumed.png');
     fail(`the resumed board differs from the board left in ${moved} pixels`);
@@ -314,7 +351,28 @@ try {
   await waitFor('the whole of games.pgn', 5, async () =>
     /\*\s*$/.test(readFileSync(downloaded, 'utf8')));
   log(`games.pgn downloaded to ${downloaded}`);
+
+  // --- A closed tab is a closed window: the game is saved and resumed.
+  await waitFor('the new game', 10, titleIs(page, YourMove));
+  await page.focus('#screen');
+  await pressKeys(page, 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter');
+  await waitFor('the computer\'s answer in the new game', 120, async () =>
+    /^1\. e4 \S+/m.test((await gameFile(page, 'lastgame.pgn')) || ''));
+  await waitFor('the player to move in the new game', 30, titleIs(page, YourMove));
+  const left = await frameRgba(page);
   await page.close();
+  const reopened = await openPage();
+  await reopened.goto(url, { waitUntil: 'load' });
+  await waitFor('the title screen in a new tab', 30, titleIs(reopened, 'MORVELIN — press any key'));
+  await reopened.focus('#screen');
+  await pressKeys(reopened, 'Space');
+  await waitFor('the board resumed in a new tab', 10, titleIs(reopened, YourMove));
+  const changed = boardDifference(left, await frameRgba(reopened));
+  if (changed) fail(`the board after the closed tab differs in ${changed} pixels`);
+  if (!/^CONTINUE:/m.test((await gameFile(reopened, 'lastgame.txt')) || ''))
+    fail('no continue line after the closed tab');
+  log('a closed tab left the game saved, and a new tab resumed it');
+  await reopened.close();
 
   // --- Bad conditions: no WebAssembly; storage refused; storage full.
   const bare = await openPage(() => {
