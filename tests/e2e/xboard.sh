@@ -23,7 +23,7 @@ build=$e2e_tmp/build
 {
     cmake -S "$e2e_repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
         -DMORVELIN_TESTS=OFF -DMORVELIN_PGO=OFF &&
-        cmake --build "$build" -j"$(nproc)" &&
+        cmake --build "$build" -j4 &&
         (cd "$build" && cpack -G DEB)
 } >"$e2e_tmp/package.log" 2>&1 || fail "the package did not build: $(tail -n 30 "$e2e_tmp/package.log")"
 deb=$(echo "$build"/morvelin_*_amd64.deb)

@@ -40,7 +40,11 @@ const MatePosition MateTable[] = {
     {"3k4/5Q2/8/8/8/8/3K4/8 b - - 0 1", -5},
 };
 
-TEST_F(UciProtocol, MateScoresAreTheDistancesStockfishGives) {
+// Searches up to ten plies deep: the release build runs them in seconds, the
+// sanitizer build (which leaves the Slow suites out) would take minutes.
+class UciMateTableSlow : public UciProtocol {};
+
+TEST_F(UciMateTableSlow, MateScoresAreTheDistancesStockfishGives) {
     engine_.Send("setoption name OwnBook value false");
     for (const MatePosition& p : MateTable) {
         // Deep enough for the mating side's last move.
