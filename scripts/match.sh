@@ -3,11 +3,11 @@
 # Elo difference with its error (see scripts/match/match.js), e.g.
 #
 #   scripts/match.sh --a morvelin --b stockfish:1500 --games 100 --tc 10+0.1 \
-#       --concurrency 4 --openings scripts/match/openings.txt
+#       --concurrency 4 --openings scripts/match/openings-eco.txt
 #
-# Engines: morvelin, morvelin-polyglot, morvelin:PATH, morvelin@REVISION
-# (that revision of this repository, built in build-match/), fairymax,
-# phalanx, stockfish:ELO.
+# Engines: morvelin, morvelin:THREADS, morvelin:PATH, morvelin@REVISION (that
+# revision of this repository, built in build-match/), morvelin-polyglot,
+# fairymax, phalanx, stockfish:ELO.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh measure

@@ -10,15 +10,16 @@
 //                 [--concurrency K] [--pgn FILE] [--max-plies N] [--strict yes]
 //                 [--openings FILE]
 //
-// ENGINE: morvelin (build/morvelin-uci over UCI), morvelin:PATH (another
-// build of it, e.g. an older one), morvelin-polyglot (the same under
-// polyglot, over xboard), fairymax, phalanx, stockfish or stockfish:ELO
-// (limited with UCI_LimitStrength and UCI_Elo). The openings file holds one
-// opening a line as moves in long algebraic notation ('#' starts a comment);
-// without it the runner's own 25 are played. Time control
+// ENGINE: morvelin or morvelin:THREADS (build/morvelin-uci over UCI, on one
+// thread or on THREADS), morvelin:PATH (another build of it, e.g. an older
+// one), morvelin-polyglot (the same under polyglot, over xboard), fairymax,
+// phalanx, stockfish or stockfish:ELO (limited with UCI_LimitStrength and
+// UCI_Elo). Time control
 // in seconds per game and per move, e.g. 10+0.1. The exit status is 1 when
 // MORVELIN made a fault (with --strict yes: when either engine did).
-// MORVELIN_UCI names another build of the engine.
+// MORVELIN_UCI names another build of the engine. --openings reads the
+// openings from a file instead, one a line in UCI moves ("e2e4 e7e5 ..."),
+// blank lines and lines starting with # left out.
 'use strict';
 
 const { spawn } = require('child_process');
@@ -277,6 +278,9 @@ class XboardPlayer {
 function makePlayer(spec) {
   const uci = process.env.MORVELIN_UCI || path.join(repository, 'build', 'morvelin-uci');
   if (spec === 'morvelin') return new UciPlayer('MORVELIN', uci, [], { OwnBook: 'false' });
+  const threaded = /^morvelin:(\d+)$/.exec(spec);
+  if (threaded)
+    return new UciPlayer(`MORVELIN ${threaded[1]} threads`, uci, [], { OwnBook: 'false', Threads: threaded[1] });
   if (spec.startsWith('morvelin:')) {
     const other = path.resolve(spec.slice('morvelin:'.length));
     return new UciPlayer(`MORVELIN (${other})`, other, [], { OwnBook: 'false' });
@@ -294,14 +298,6 @@ function makePlayer(spec) {
     return new UciPlayer(stockfish[1] ? `Stockfish ${stockfish[1]}` : 'Stockfish', '/usr/games/stockfish', [], options);
   }
   throw new Error(`unknown engine ${spec}`);
-}
-
-function openingsOf(file) {
-  if (!file) return OPENINGS;
-  const lines = fs.readFileSync(file, 'utf8').split('\n')
-    .map((line) => line.replace(/#.*/, '').trim()).filter((line) => line !== '');
-  if (lines.length === 0) throw new Error(`no openings in ${file}`);
-  return lines.map((line) => line.split(/\s+/));
 }
 
 function isMorvelin(spec) {
@@ -428,7 +424,11 @@ function summary(wins, draws, losses) {
 async function main() {
   const options = parseArguments(process.argv);
   const directory = fs.mkdtempSync(path.join(require('os').tmpdir(), 'morvelin-match-'));
-  const openings = openingsOf(options.openings);
+  const openings = options.openings
+    ? fs.readFileSync(options.openings, 'utf8').split('\n').map((line) => line.trim())
+      .filter((line) => line !== '' && !line.startsWith('#')).map((line) => line.split(/\s+/))
+    : OPENINGS;
+  if (openings.length === 0) throw new Error(`no openings in ${options.openings}`);
   const schedule = [];
   for (let i = 0; i < options.games; ++i) {
     const opening = openings[Math.floor(i / 2) % openings.length];

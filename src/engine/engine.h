@@ -86,8 +86,10 @@ void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 
 // Entries into ComputerNode and PlayerNode since the program started. Not
-// part of the game; the benchmark prints it as the search's fingerprint.
-extern uint64_t SearchNodeCalls;
+// part of the game; the benchmark prints it as the search's fingerprint. Each
+// thread counts its own; a search on several threads adds the nodes of the
+// results it keeps to the count of the thread that called it.
+extern thread_local constinit uint64_t SearchNodeCalls;
 
 // For a front end that shows the search (the UCI engine); the game leaves
 // them off. A ReportedSearch keeps the line each node finds best (RootLine
@@ -113,6 +115,27 @@ extern void (*RootMoveReporter)(int16_t number, const Move& move);
 // the LEVEL gauge is left showing the last iteration. Used by the benchmark
 // and the tests.
 void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore);
+
+// The threads the search runs on (1 at the start): the root's candidates
+// are searched side by side, and for every iteration the move and score are
+// those of the search on one thread. The nodes of the results kept are
+// counted as the one-core search counts them (SearchNodeCalls,
+// PositionCount); the work thrown away is counted apart.
+void SetSearchThreads(int count);
+int SearchThreadCount();
+struct SplitCounts {
+    uint64_t Iterations = 0;          // split over the threads
+    uint64_t Searches = 0;            // of candidates, on any thread
+    uint64_t SearchedAgain = 0;       // searches whose result could not be kept
+    uint64_t ThrownAwayNodeCalls = 0; // node calls of the results not kept
+};
+const SplitCounts& SplitSearchCounts();
+void ResetSplitSearchCounts();
+// The game's threads: the environment variable MORVELIN_THREADS when it
+// holds a number from 1 on, otherwise the machine's cores up to
+// GameThreadLimit.
+constexpr int GameThreadLimit = 4;
+int GameSearchThreads();
 
 // Evaluation: material, phase and the six position tables, once per move.
 void PrepareEvaluation();

@@ -10,6 +10,7 @@
 
 #include "display/screen.h"
 #include "engine/engine.h"
+#include "engine/root_search.h"
 #include "engine/trial_move.h"
 #include "files/files.h"
 #include "rules/board.h"
@@ -28,6 +29,84 @@ void ShowRootProgress(int16_t remaining, int16_t candidates) {
     DrawShadedText(std::to_string(remaining) + "/" + total, 50, 50);
 }
 
+} // namespace
+
+void ShowRootProgressIfDue(int16_t depth, int16_t remaining, int16_t candidates,
+                           float& lastProgress) {
+    if (depth <= 6) return;
+    const float now = TimeOfDay();
+    if (std::fabs(now - lastProgress) <= 0.5f) return;
+    lastProgress = now;
+    ShowRootProgress(remaining, candidates);
+}
+
+namespace {
+
+// Makes candidate f, lets search fill in the bound and the reply, undoes it.
+template <typename Search> RootTrial OnRootCandidate(int16_t f, int16_t n, Search search) {
+    WorkingState& w = Working();
+    const Move move = w.MoveStack[f];
+    int m = CaptureTerm<ComputerSide>(Cell(move.ToCol, move.ToRow));
+    TrialUndo undo;
+    m += MakeTrialMove<ComputerSide, true>(move, undo, n);
+    w.SideToMove = static_cast<int16_t>(-w.SideToMove);
+    RootTrial trial{static_cast<int16_t>(m), 0, 0};
+    search(trial);
+    w.SideToMove = static_cast<int16_t>(-w.SideToMove);
+    UndoTrialMove<ComputerSide>(undo);
+    return trial;
+}
+
+} // namespace
+
+RootTrial TryRootCandidate(int16_t f, int16_t n, int16_t depth, int16_t best) {
+    return OnRootCandidate(f, n, [&](RootTrial& trial) {
+        Working().PositionCount += 1;
+        trial.Bound = RootBound(trial.Gain, best);
+        int16_t childDepth = depth;
+        int16_t childFirst = static_cast<int16_t>(n + 1);
+        PlayerNode(trial.Reply, childDepth, childFirst, trial.Bound);
+    });
+}
+
+RootTrial TraceRootCandidate(int16_t f, int16_t n, int16_t depth, ReplyTrace& trace) {
+    return OnRootCandidate(f, n, [&](RootTrial& trial) {
+        Working().PositionCount += 1;
+        trial.Bound = trace.Bound.load();
+        trial.Reply = TracedPlayerNode(depth, static_cast<int16_t>(n + 1), trace);
+    });
+}
+
+int16_t RootGain(int16_t f, int16_t n) {
+    return OnRootCandidate(f, n, [](RootTrial&) {}).Gain;
+}
+
+// Unlike the levels below, the root does not discount the reply by 0.97.
+int16_t RootValue(const RootTrial& trial) {
+    const int gain = QuickestMates && IsMateScore(trial.Reply) ? 0 : trial.Gain;
+    return Nearest(static_cast<float>(gain - trial.Reply) + 5.0f * RandomNumber());
+}
+
+namespace {
+
+// The candidates in order on this thread, until a forced win or an
+// interruption.
+void SearchCandidatesInOrder(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bestScore,
+                             float& lastProgress) {
+    for (int16_t f = 1; f <= n; ++f) {
+        ShowRootProgressIfDue(depth, static_cast<int16_t>(n - f + 1), n, lastProgress);
+        const Move move = Working().MoveStack[f];
+        if (RootMoveReporter != nullptr) RootMoveReporter(f, move);
+        const int16_t v = RootValue(TryRootCandidate(f, n, depth, bestScore));
+        if (v > bestScore) {
+            bestScore = v;
+            bestIndex = f;
+            if (ReportedSearch) StoreRootLine(move);
+        }
+        if ((bestScore > ForcedWinScore && !QuickestMates) || G.InterruptFlag == 1) return;
+    }
+}
+
 // One iteration over the candidates 1 .. n at depth D. Leaves bestScore and
 // bestIndex at the best move found; stops early on a forced win (above ForcedWinScore)
 // or an interruption. lastProgress is the time of the last progress text.
@@ -35,51 +114,14 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
                       float& lastProgress) {
     DrawLevelBar(static_cast<int16_t>(depth / 4 + 1)); // the plies this iteration looks ahead
     bestScore = NoMoveScore;
-    int16_t started = 0;
-    for (int16_t f = 1; f <= n; ++f) {
-        if (depth > 6) {
-            const float now = TimeOfDay();
-            if (std::fabs(now - lastProgress) > 0.5f) {
-                lastProgress = now;
-                ShowRootProgress(static_cast<int16_t>(n - started), n);
-            }
-        }
-        ++started;
-
-        const Move move = G.MoveStack[f];
-        if (RootMoveReporter != nullptr) RootMoveReporter(f, move);
-        int m = CaptureTerm<ComputerSide>(Cell(move.ToCol, move.ToRow));
-        TrialUndo undo;
-        m += MakeTrialMove<ComputerSide, true>(move, undo, n);
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
-        G.PositionCount += 1;
-        // The extra 5 keeps a reply search from cutting off a move that the
-        // random term could still lift above the best.
-        const int x = m - bestScore + 5;
-        int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
-        int16_t childScore = 0;
-        int16_t childDepth = depth;
-        int16_t childFirst = static_cast<int16_t>(n + 1);
-        PlayerNode(childScore, childDepth, childFirst, childBound);
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
-        if (QuickestMates && IsMateScore(childScore)) m = 0;
-        const int16_t v = Nearest(static_cast<float>(m - childScore) + 5.0f * RandomNumber());
-        if (v > bestScore) {
-            bestScore = v;
-            bestIndex = f;
-            if (ReportedSearch) StoreRootLine(move);
-        }
-        UndoTrialMove<ComputerSide>(undo);
-
-        if (bestScore > ForcedWinScore && !QuickestMates) {
-            if (InSolveMode()) {
-                ++G.SolveCounter;
-                if (G.MateMoveLimit > 0) --G.MateMoveLimit;
-                if (depth > 0) RecordEngineComment("..." + std::to_string((depth + 4) / 8));
-            }
-            break;
-        }
-        if (G.InterruptFlag == 1) break;
+    if (SearchThreadCount() > 1 && n > 1 && n <= TracedMoves)
+        SplitRootIteration(n, depth, bestIndex, bestScore, lastProgress);
+    else
+        SearchCandidatesInOrder(n, depth, bestIndex, bestScore, lastProgress);
+    if (bestScore > ForcedWinScore && InSolveMode()) {
+        ++G.SolveCounter;
+        if (G.MateMoveLimit > 0) --G.MateMoveLimit;
+        if (depth > 0) RecordEngineComment("..." + std::to_string((depth + 4) / 8));
     }
 }
 
@@ -131,24 +173,32 @@ void DisarmSearchDeadline() {
 }
 
 void CheckForInterrupt() {
+    if (HelperInterruptCheck()) return;
     if (KeyCheck()) {
         const std::string key = KeyNoWait();
-        if (key == " " || QuitRequested()) G.InterruptFlag = 1;
+        if (key == " " || QuitRequested()) {
+            G.InterruptFlag = 1;
+            StopSplitHelpers();
+        }
     }
     if (SearchNodeLimit != 0 && SearchNodeCalls + MateSolverNodeCalls >= SearchNodeLimit &&
         G.InterruptFlag == 0) {
         G.InterruptFlag = 1;
         DeadlineReached = 1;
+        StopSplitHelpers();
     }
-    if (DeadlineSpanMs == 0) return;
-    const uint64_t nowMs = KeyCheckMilliseconds();
-    if (!DeadlineStarted) {
-        DeadlineStartMs = nowMs;
-        DeadlineStarted = true;
-    } else if (nowMs - DeadlineStartMs >= DeadlineSpanMs && G.InterruptFlag == 0) {
-        G.InterruptFlag = 1;
-        DeadlineReached = 1;
+    if (DeadlineSpanMs != 0) {
+        const uint64_t nowMs = KeyCheckMilliseconds();
+        if (!DeadlineStarted) {
+            DeadlineStartMs = nowMs;
+            DeadlineStarted = true;
+        } else if (nowMs - DeadlineStartMs >= DeadlineSpanMs && G.InterruptFlag == 0) {
+            G.InterruptFlag = 1;
+            DeadlineReached = 1;
+            StopSplitHelpers();
+        }
     }
+    if (OwnSplitTaskAbandoned()) G.InterruptFlag = 1;
 }
 
 void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {

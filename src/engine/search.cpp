@@ -20,12 +20,13 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/root_search.h"
 #include "engine/trial_move.h"
 #include "rules/board.h"
 #include "rules/check_from_move.h"
 #include "services/services.h"
 
-uint64_t SearchNodeCalls = 0;
+thread_local constinit uint64_t SearchNodeCalls = 0;
 bool ReportedSearch = false;
 bool QuickestMates = false;
 int16_t SelectiveDepth = 0;
@@ -35,7 +36,8 @@ namespace {
 // The lines the nodes of the reported search found best, one row per ply
 // (row 0 the root's): a node's line is its best move and the line its child
 // found best. Only the reported search's instantiation of the nodes keeps
-// them; a line deeper than the table holds is cut.
+// them, on the thread that runs the root; a line deeper than the table holds
+// is cut.
 constexpr int PvRows = 64;
 Move PvMoves[PvRows][PvRows];
 int16_t PvLength[PvRows];
@@ -52,8 +54,9 @@ void StoreLine(int ply, const Move& move, bool childSearched) {
     PvLength[ply] = static_cast<int16_t>(length);
 }
 
-template <int Side, bool Pv>
-int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck);
+template <int Side, bool Traced = false, bool Pv = false>
+int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck,
+                   ReplyTrace* trace = nullptr);
 
 #ifdef MORVELIN_CROSS_CHECK
 // The full test of the side's king, against the answer taken from the move.
@@ -81,15 +84,19 @@ template <int Side> inline void GenerateOwnMoves(int16_t& nextFree) {
 }
 
 // Steps 8.1 to 8.12 for every move of a node that searches; returns best.
-template <int Side, bool Pv>
-inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound) {
+// Traced (a reply node of a split root), it notes each move's outcome and
+// takes its bound afresh after each move.
+template <int Side, bool Traced, bool Pv>
+inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound,
+                           ReplyTrace* trace) {
+    WorkingState& w = Working();
     const int16_t mobility = static_cast<int16_t>(end - first);
     int16_t kingCol = 0, kingRow = 0;
     FindOpponentKing<Side>(kingCol, kingRow);
     int16_t best = NoMoveScore;
     int16_t i = first;
     for (; i < end; ++i) {
-        const Move move = G.MoveStack[i];
+        const Move move = w.MoveStack[i];
         const int16_t target = Cell(move.ToCol, move.ToRow);
         int m = CaptureTerm<Side>(target);
         int16_t childDepth = static_cast<int16_t>(depth - 4);
@@ -100,7 +107,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         }
         TrialUndo undo;
         m += MakeTrialMove<Side, true>(move, undo, mobility);
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        w.SideToMove = static_cast<int16_t>(-w.SideToMove);
         int x = m - best;
         if constexpr (Pv) {
             // The reply's value counts 0.97 times, and a mate's without the
@@ -120,9 +127,9 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
             // A quiet horizon leaf is worth 0; it still counts as a node.
             ++SearchNodeCalls;
         } else {
-            childScore = SearchNode<-Side, Pv>(childDepth, end, childBound, check);
+            childScore = SearchNode<-Side, false, Pv>(childDepth, end, childBound, check);
         }
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        w.SideToMove = static_cast<int16_t>(-w.SideToMove);
         if constexpr (Pv) {
             if (QuickestMates && IsMateScore(childScore)) m = 0;
         }
@@ -132,19 +139,28 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
             if constexpr (Pv) StoreLine(PvPly, move, childDepth >= 1 || check);
         }
         UndoTrialMove<Side>(undo);
+        if constexpr (Traced) {
+            if (w.InterruptFlag == 0 && trace->Count < TracedMoves) {
+                trace->Best[trace->Count] = best;
+                trace->NodeCalls[trace->Count] = SearchNodeCalls;
+                trace->Positions[trace->Count] = w.PositionCount;
+                ++trace->Count;
+            }
+            bound = trace->Bound.load(std::memory_order_relaxed);
+        }
         PollInterruptKey();
         const bool mated = best > ForcedWinScore && !(Pv && QuickestMates);
-        if (G.InterruptFlag == 1 || mated || bound < best) break;
+        if (w.InterruptFlag == 1 || mated || bound < best) break;
     }
     // The moves examined, plus one when the list ran to its end: a loop left
     // at entry i has examined i - first + 1 moves, a finished one stops at
     // i = end.
-    if (depth < 5) G.PositionCount += i - first + 1;
+    if (depth < 5) w.PositionCount += i - first + 1;
     return best;
 }
 
-template <int Side, bool Pv>
-int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
+template <int Side, bool Traced, bool Pv>
+int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, ReplyTrace* trace) {
     constexpr int16_t ownMark = Side * EnPassantMark;
     constexpr int markRow = Side == PlayerSide ? 3 : 6;
     ++SearchNodeCalls;
@@ -169,7 +185,11 @@ int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
                 Side == ComputerSide ? G.MaterialBalance : static_cast<int16_t>(-G.MaterialBalance);
             score = inCheck ? static_cast<int16_t>(-MateScore) : stalemate;
         } else {
-            score = SearchMoves<Side, Pv>(depth, first, end, bound);
+            if constexpr (Traced) {
+                trace->Looped = true;
+                trace->Moves = static_cast<int16_t>(end - first);
+            }
+            score = SearchMoves<Side, Traced, Pv>(depth, first, end, bound, trace);
         }
     }
     if (markRemoved) Cell(markCol, markRow) = ownMark;
@@ -178,8 +198,8 @@ int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
 }
 
 template <int Side> int16_t RootChild(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
-    if (ReportedSearch) return SearchNode<Side, true>(depth, first, bound, inCheck);
-    return SearchNode<Side, false>(depth, first, bound, inCheck);
+    if (ReportedSearch) return SearchNode<Side, false, true>(depth, first, bound, inCheck);
+    return SearchNode<Side>(depth, first, bound, inCheck);
 }
 
 } // namespace
@@ -202,4 +222,11 @@ int16_t RootLine(Move line[], int16_t most) {
     const int16_t length = std::min<int16_t>(PvLength[0], most);
     std::copy(PvMoves[0], PvMoves[0] + length, line);
     return length;
+}
+
+int16_t TracedPlayerNode(int16_t depth, int16_t first, ReplyTrace& trace) {
+    trace.Looped = false;
+    trace.Count = 0;
+    return SearchNode<PlayerSide, true>(depth, first, trace.Bound.load(), PlayerInCheck() != 0,
+                                        &trace);
 }

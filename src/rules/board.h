@@ -88,10 +88,23 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
+// What a search changes as it runs: the position, the move lists and the
+// interruption and count of examined positions. The rules and the search
+// work on the calling thread's own (Working()): the game's thread on G, a
+// helper thread of the search on a copy of the position taken when its part
+// of the search began.
+struct WorkingState : Position {
+    // Move lists of the shell, the move selection and the search. Entries
+    // numbered from 1; entry 0 is never used.
+    Move MoveStack[MoveStackSize];
+    int16_t InterruptFlag;
+    double PositionCount;
+};
+
 // Every game variable: the position, and the working variables of the
 // subsystems around it. FullReset is `G = GameState{}`; anything that must
 // survive between games (screen, palette, command line) lives elsewhere.
-struct GameState : Position {
+struct GameState : WorkingState {
     // The game around the position: counted, recorded and saved.
     int16_t PlyCount;
     int16_t LastCaptured;
@@ -123,14 +136,12 @@ struct GameState : Position {
     int16_t MateMoveLimit;
     int16_t SolverWidth;
     int16_t MaterialBalance;
-    int16_t InterruptFlag;
     int16_t MoveScore;
     // How the computer's chosen move was found, for the PGN comments: the
     // plies of the search iteration it comes from, and the moves to the
     // mate the mate solver found (0 for a move of the search or the book).
     int16_t SearchPlies;
     int16_t MateInMoves;
-    double PositionCount;
     double PeakPositionCount;
     double SecondsPerPosition;
     // Evaluation tables, [col][row] with col and row 1..8.
@@ -140,13 +151,16 @@ struct GameState : Position {
     int16_t PlayerKingTable[9][9];
     int16_t PlayerPieceTable[9][9];
     int16_t PlayerPawnTable[9][9];
-
-    // Move lists of the shell, the move selection and the search. Entries
-    // numbered from 1; entry 0 is never used.
-    Move MoveStack[MoveStackSize];
 };
 
 extern GameState G;
+
+// A pointer of a trivial type initialised with a constant, so reading it
+// costs no call on first use in a thread, as a thread-local object would.
+extern thread_local constinit WorkingState* ThreadWorkingState;
+inline WorkingState& Working() {
+    return *ThreadWorkingState;
+}
 
 inline void SetPosition(const Position& position) {
     static_cast<Position&>(G) = position;
@@ -166,10 +180,10 @@ inline int32_t NearestDouble(double x) {
 }
 
 inline int16_t& Cell(int col, int row) {
-    return G.Board[col + 1][row + 1];
+    return Working().Board[col + 1][row + 1];
 }
 inline int16_t& CastleRightOf(int side, int direction) {
-    return G.CastleRight[side + 1][direction + 1];
+    return Working().CastleRight[side + 1][direction + 1];
 }
 
 // Attack and check detection.

@@ -73,7 +73,7 @@ uint32_t RandomState = 0x9E3779B9u;
 
 } // namespace
 
-uint32_t KeyPollCount = 0;
+thread_local constinit uint32_t KeyPollCount = 0;
 
 bool KeyCheck() {
     const uint64_t nowMs = PlatformMilliseconds();

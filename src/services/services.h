@@ -82,7 +82,7 @@ std::string ToCodePage437(const std::string& utf8);
 // is the backend asked (KeyCheck). At some ten million polls a second that
 // is far more often than the 60 Hz frame within which Space must be obeyed.
 constexpr uint32_t KeyPollInterval = 64;
-extern uint32_t KeyPollCount;
+extern thread_local constinit uint32_t KeyPollCount; // each thread polls on its own count
 inline bool KeyPollDue() {
     return ++KeyPollCount % KeyPollInterval == 0;
 }

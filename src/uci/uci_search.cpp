@@ -50,9 +50,12 @@ uint64_t AllNodes() {
     return SearchNodeCalls + MateSolverNodeCalls;
 }
 
+// The nodes counted are those of the results the search keeps, the same as
+// on one thread; what the threads threw away is told apart.
 struct SearchRun {
     uint64_t NodesBefore;
     int16_t Plies; // of the iteration running
+    uint64_t ThrownAwayBefore;
 };
 SearchRun TheRun;
 
@@ -178,6 +181,10 @@ void WriteInfo(int plies, int selectivePlies, const std::string& score,
     text += " time " + std::to_string(ms);
     if (!line.empty()) text += " pv " + Joined(line);
     UciWriteLine(text);
+    if (SearchThreadCount() > 1)
+        UciWriteLine(
+            "info string nodes thrown away " +
+            std::to_string(SplitSearchCounts().ThrownAwayNodeCalls - TheRun.ThrownAwayBefore));
 }
 
 void ReportRootMove(int16_t number, const Move& move) {
@@ -348,6 +355,9 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
     }
     if (!limits.SearchMoves.empty()) RestrictRootMoves(limits.SearchMoves);
     const bool single = TheDeepening.Candidates == 1;
+    // A root split over several threads keeps no line and stops at the
+    // first mate, as the game's search does.
+    const bool oneThread = SearchThreadCount() == 1;
     const double target = single && allowance >= 0 ? SingleMoveShare * allowance : allowance;
     std::vector<double> iterationSeconds;
     ReportedSearch = true;
@@ -363,11 +373,12 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
         iterationSeconds.push_back(SecondsSinceGo() - started);
         const int plies = d.Depth / 4 + 1;
         if (d.BestIndex > 0) {
-            result.Line = CurrentRootLine();
+            result.Line =
+                oneThread ? CurrentRootLine() : std::vector<Move>{G.MoveStack[d.BestIndex]};
             const ProtocolLine line = PlayedOut(result.Line);
             WriteInfo(plies, SelectiveDepth + 1, ScoreText(d.BestScore, line), line.Moves);
         }
-        if (!QuickestMates && std::abs(d.BestScore) > ForcedWinScore && d.Candidates > 0) {
+        if (oneThread && !QuickestMates && IsMateScore(d.BestScore) && d.Candidates > 0) {
             // The game's search takes the first mate it sees, not the
             // quickest: the same depth again, looking on.
             QuickestMates = true;
@@ -432,7 +443,7 @@ bool UciPonderHit() {
 void RunUciSearch(const UciGoLimits& limits) {
     EngineCommentsRecorded = false;
     LoadUciPosition();
-    TheRun = {AllNodes(), 1};
+    TheRun = {AllNodes(), 1, SplitSearchCounts().ThrownAwayNodeCalls};
     // The same position and go give the same search: the random term starts
     // from the same seed every time.
     SeedRandom(1.0f);
