@@ -36,22 +36,60 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
 // move, with its score. A front end with clocks of its own arms the same net
 // around its searches with its allowance.
 float SafetyNetSeconds(float allowance);
+// What steers the searches from outside the game: what a front end sets
+// around them and the deadline armed for the one running. None of it belongs
+// to a game, so the game's resets (a new game, a position set up) leave it.
+struct SearchControl {
+    // Seconds the computer may think for a move instead of the game's clock
+    // balance, when 0 or more (see ThinkingAllowance); set by a front end.
+    float FixedAllowance = -1.0f;
+    // A front end's budget of nodes (SearchNodeCalls and MateSolverNodeCalls
+    // together) that interrupts the search and the mate solver as the
+    // deadline does; 0 for none.
+    uint64_t NodeLimit = 0;
+    // A front end's most moves for a mate the solver may look for in normal
+    // play (it widens instead of looking deeper); 0 for no such limit.
+    int16_t MateSolverMostMoves = 0;
+    // For a front end that shows the search (the UCI engine). A reported
+    // search keeps the line each node finds best (RootLine gives the root's,
+    // its best move first, and SelectiveDepth the deepest ply a node was
+    // entered at since the front end last set it to 0): the same search node
+    // for node and move for move. With QuickestMates as well, a node that
+    // has found a mate looks on for a quicker one where the game's search
+    // takes the first, and a mate's value is its distance alone (the gains on
+    // the way to it left out), so that the distance is the shortest the
+    // search saw. Both hold for the root searched on one thread.
+    bool ReportedSearch = false;
+    bool QuickestMates = false;
+    // When set, hears of every root move the iterations start on one
+    // thread, numbered from 1.
+    void (*RootMoveReporter)(int16_t number, const Move& move) = nullptr;
+    // Whether the move selection and the mate solver note a mate found and
+    // the end of mate-solver mode in the game record; a front end without a
+    // record (the UCI engine) turns it off.
+    bool CommentsRecorded = true;
+    // The opening book; the game's is avaukset.rnd in the current directory.
+    std::string BookPath = "avaukset.rnd";
+    // The armed deadline, in milliseconds (0: none armed). It counts from
+    // the first key poll after it was armed, so that arming it costs no
+    // reading of the clock.
+    uint64_t DeadlineSpanMs = 0;
+    uint64_t DeadlineStartMs = 0;
+    bool DeadlineStarted = false;
+    // 1 once the armed deadline (or the node limit), not a key, has
+    // interrupted the search.
+    int16_t DeadlineReached = 0;
+};
+extern SearchControl TheSearchControl;
 // From the next key poll on, the search is interrupted once seconds have
 // passed; until DisarmSearchDeadline.
 void ArmSearchDeadline(float seconds);
 void DisarmSearchDeadline();
-// 1 once the armed deadline (or the node limit), not a key, has interrupted
-// the search.
-extern int16_t DeadlineReached;
-// A front end's budget of nodes (SearchNodeCalls and MateSolverNodeCalls
-// together) that interrupts the search and the mate solver the same way; 0
-// for none.
-extern uint64_t SearchNodeLimit;
 
 // The iterative deepening of the move selection, one iteration a call, for
 // a front end that reports every iteration. ChooseComputerMove is the book,
 // the mate solver, then BeginDeepening, DeepenOnce until it says no, and
-// EndDeepening.
+// EndDeepening, all on one Deepening of its own.
 struct Deepening {
     int16_t Candidates; // the computer's moves, repetitions filtered out
     int16_t Depth;      // of the iteration run last (4 units a ply); -1 before
@@ -59,25 +97,20 @@ struct Deepening {
     bool Completed;                                  // the iteration run last was not interrupted
     float Start, LastProgress;
 };
-extern Deepening TheDeepening;
 // The candidates; false when the computer has no legal move.
-bool BeginDeepening();
+bool BeginDeepening(Deepening& deepening);
 // Runs the next iteration; false when no further iteration is to follow
 // (the time rule, an interruption, a single candidate, the deepest level).
-bool DeepenOnce();
+bool DeepenOnce(Deepening& deepening);
 // The move to play: the last completed iteration's best.
-Move EndDeepening();
+Move EndDeepening(const Deepening& deepening);
 
-// The move selection and the mate solver note a mate found and the end of
-// mate-solver mode in the game record; a front end without a record (the
-// UCI engine) turns that off.
-extern bool EngineCommentsRecorded;
+// Notes a line in the game record when TheSearchControl.CommentsRecorded.
 void RecordEngineComment(const std::string& note);
 
 // Seconds the computer may think for this move: the game's clock balance
-// (ClockDifference), or FixedAllowance when a front end set one (0 or
-// more) and no found mate is being played out.
-extern float FixedAllowance;
+// (ClockDifference), or TheSearchControl.FixedAllowance when a front end set
+// one and no found mate is being played out.
 float ThinkingAllowance();
 
 // Search nodes below the root. score is written; depth holds its entry value
@@ -91,22 +124,10 @@ void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 // results it keeps to the count of the thread that called it.
 extern thread_local constinit uint64_t SearchNodeCalls;
 
-// For a front end that shows the search (the UCI engine); the game leaves
-// them off. A ReportedSearch keeps the line each node finds best (RootLine
-// gives the root's, its best move first, and SelectiveDepth the deepest ply
-// a node was entered at since the front end last set it to 0): the same
-// search node for node and move for move. With QuickestMates as well, a
-// node that has found a mate looks on for a quicker one where the game's
-// search takes the first, and a mate's value is its distance alone (the
-// gains on the way to it left out), so that the distance is the shortest
-// the search saw. RootMoveReporter, when set, hears of every root move the iterations
-// start, numbered from 1.
-extern bool ReportedSearch;
-extern bool QuickestMates;
+// The reported search's lines (see SearchControl).
 extern int16_t SelectiveDepth;
 void StoreRootLine(const Move& move);
 int16_t RootLine(Move line[], int16_t most);
-extern void (*RootMoveReporter)(int16_t number, const Move& move);
 
 // Iterative deepening over the computer's legal moves (generated at entry 1)
 // with depths 0, 4, ... lastDepth, the same root as ChooseComputerMove but
@@ -140,8 +161,7 @@ int GameSearchThreads();
 // Evaluation: material, phase and the six position tables, once per move.
 void PrepareEvaluation();
 
-// Opening book; the game's is avaukset.rnd in the current directory.
-extern std::string BookPath;
+// Opening book, read from TheSearchControl.BookPath.
 // A book file larger than BookSizeLimit (16 MiB, over 200,000 lines) counts
 // as absent.
 constexpr size_t BookSizeLimit = size_t{16} << 20;
@@ -149,18 +169,14 @@ void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow
 // The same on the book's bytes in memory.
 void BookMoveFrom(std::string_view book, int16_t& fromCol, int16_t& fromRow, int16_t& toCol,
                   int16_t& toRow);
-void SearchBook(std::string_view book, float& lo, float& hi, int16_t& count);
+// The candidates one lookup in the book's bytes lists for the moves played.
+int16_t BookCandidateCount(std::string_view book);
 
-// Mate solver.
+// Mate solver. A mate found gives G.MateInMoves the computer's moves to it,
+// the first included.
 void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);
 void MateDefence(int16_t& score, int16_t& depth, int16_t& first);
 void MateAttack(int16_t& score, int16_t& depth, int16_t& first);
 int16_t LacksMatingForce(int16_t side);
-// The computer's moves, the first included, of the mate the solver found
-// last.
-extern int16_t MateSolverMoves;
 // Entries into the solver's nodes since the program started.
 extern uint64_t MateSolverNodeCalls;
-// A front end's most moves for a mate the solver may look for in normal play
-// (it widens instead of looking deeper); 0 for no such limit.
-extern int16_t MateSolverMostMoves;

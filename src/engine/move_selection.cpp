@@ -83,7 +83,7 @@ int16_t RootGain(int16_t f, int16_t n) {
 
 // Unlike the levels below, the root does not discount the reply by 0.97.
 int16_t RootValue(const RootTrial& trial) {
-    const int gain = QuickestMates && IsMateScore(trial.Reply) ? 0 : trial.Gain;
+    const int gain = TheSearchControl.QuickestMates && IsMateScore(trial.Reply) ? 0 : trial.Gain;
     return Nearest(static_cast<float>(gain - trial.Reply) + 5.0f * RandomNumber());
 }
 
@@ -96,14 +96,16 @@ void SearchCandidatesInOrder(int16_t n, int16_t depth, int16_t& bestIndex, int16
     for (int16_t f = 1; f <= n; ++f) {
         ShowRootProgressIfDue(depth, static_cast<int16_t>(n - f + 1), n, lastProgress);
         const Move move = Working().MoveStack[f];
-        if (RootMoveReporter != nullptr) RootMoveReporter(f, move);
+        if (TheSearchControl.RootMoveReporter != nullptr)
+            TheSearchControl.RootMoveReporter(f, move);
         const int16_t v = RootValue(TryRootCandidate(f, n, depth, bestScore));
         if (v > bestScore) {
             bestScore = v;
             bestIndex = f;
-            if (ReportedSearch) StoreRootLine(move);
+            if (TheSearchControl.ReportedSearch) StoreRootLine(move);
         }
-        if ((bestScore > ForcedWinScore && !QuickestMates) || G.InterruptFlag == 1) return;
+        if ((bestScore > ForcedWinScore && !TheSearchControl.QuickestMates) || G.InterruptFlag == 1)
+            return;
     }
 }
 
@@ -137,12 +139,6 @@ bool AllPositive(int16_t a, int16_t b, int16_t c, int16_t d) {
     return a > 0 && b > 0 && c > 0 && d > 0;
 }
 
-// The deadline counts from the first key poll after it was armed, so that
-// arming it costs no reading of the clock.
-uint64_t DeadlineSpanMs = 0; // 0: none armed
-uint64_t DeadlineStartMs = 0;
-bool DeadlineStarted = false;
-
 // The deadline is never left armed for a later search, whatever way this
 // one ends.
 struct ArmedDeadline {
@@ -154,22 +150,21 @@ struct ArmedDeadline {
 
 } // namespace
 
-int16_t DeadlineReached = 0;
-uint64_t SearchNodeLimit = 0;
-void (*RootMoveReporter)(int16_t number, const Move& move) = nullptr;
+SearchControl TheSearchControl;
 
 float SafetyNetSeconds(float allowance) {
     return 2.0f * std::max(allowance, 0.0f) + 1.0f;
 }
 
 void ArmSearchDeadline(float seconds) {
-    DeadlineSpanMs = static_cast<uint64_t>(std::max(seconds, 0.001f) * 1000.0f);
-    DeadlineStarted = false;
-    DeadlineReached = 0;
+    SearchControl& c = TheSearchControl;
+    c.DeadlineSpanMs = static_cast<uint64_t>(std::max(seconds, 0.001f) * 1000.0f);
+    c.DeadlineStarted = false;
+    c.DeadlineReached = 0;
 }
 
 void DisarmSearchDeadline() {
-    DeadlineSpanMs = 0;
+    TheSearchControl.DeadlineSpanMs = 0;
 }
 
 void CheckForInterrupt() {
@@ -181,20 +176,21 @@ void CheckForInterrupt() {
             StopSplitHelpers();
         }
     }
-    if (SearchNodeLimit != 0 && SearchNodeCalls + MateSolverNodeCalls >= SearchNodeLimit &&
+    SearchControl& c = TheSearchControl;
+    if (c.NodeLimit != 0 && SearchNodeCalls + MateSolverNodeCalls >= c.NodeLimit &&
         G.InterruptFlag == 0) {
         G.InterruptFlag = 1;
-        DeadlineReached = 1;
+        c.DeadlineReached = 1;
         StopSplitHelpers();
     }
-    if (DeadlineSpanMs != 0) {
+    if (c.DeadlineSpanMs != 0) {
         const uint64_t nowMs = KeyCheckMilliseconds();
-        if (!DeadlineStarted) {
-            DeadlineStartMs = nowMs;
-            DeadlineStarted = true;
-        } else if (nowMs - DeadlineStartMs >= DeadlineSpanMs && G.InterruptFlag == 0) {
+        if (!c.DeadlineStarted) {
+            c.DeadlineStartMs = nowMs;
+            c.DeadlineStarted = true;
+        } else if (nowMs - c.DeadlineStartMs >= c.DeadlineSpanMs && G.InterruptFlag == 0) {
             G.InterruptFlag = 1;
-            DeadlineReached = 1;
+            c.DeadlineReached = 1;
             StopSplitHelpers();
         }
     }
@@ -215,23 +211,19 @@ void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
     }
 }
 
-bool EngineCommentsRecorded = true;
-
 void RecordEngineComment(const std::string& note) {
     // A think cut short by a quit is abandoned with all it found.
-    if (EngineCommentsRecorded && !QuitRequested())
+    if (TheSearchControl.CommentsRecorded && !QuitRequested())
         RecordMove("", "", "", "", note, NeutralTextColour());
 }
 
-float FixedAllowance = -1.0f;
-Deepening TheDeepening;
-
 float ThinkingAllowance() {
-    if (FixedAllowance >= 0.0f && G.SolveCounter == 0) return FixedAllowance;
+    const float fixed = TheSearchControl.FixedAllowance;
+    if (fixed >= 0.0f && G.SolveCounter == 0) return fixed;
     return ClockDifference();
 }
 
-bool BeginDeepening() {
+bool BeginDeepening(Deepening& d) {
     // 5. to 7. The candidates.
     G.ShownTime.clear();
     UpdateClockDisplay();
@@ -239,7 +231,6 @@ bool BeginDeepening() {
     int16_t end = 1;
     GenerateComputerMoves(end);
     if (end == 1 || !FilterRepetitions(end)) return false;
-    Deepening& d = TheDeepening;
     d = Deepening{};
     d.Candidates = static_cast<int16_t>(end - 1);
     // A found mate is being played out only while the solver keeps finding
@@ -253,8 +244,7 @@ bool BeginDeepening() {
     return true;
 }
 
-bool DeepenOnce() {
-    Deepening& d = TheDeepening;
+bool DeepenOnce(Deepening& d) {
     const int16_t n = d.Candidates;
     if (d.Depth < 0)
         d.Depth = 0;
@@ -298,19 +288,18 @@ bool DeepenOnce() {
     return G.InterruptFlag == 0;
 }
 
-Move EndDeepening() {
+Move EndDeepening(const Deepening& d) {
     // 10. and 11. An interrupted iteration does not count: play the move of
     // the last completed one. When Space came during the very first iteration
     // there is none, so the best move of the interrupted one is played (there
     // always is one: the root examines a move before it looks at the flag).
-    const Deepening& d = TheDeepening;
     int16_t chosen = d.BestIndex;
     if (G.InterruptFlag == 1) {
         G.SolveCounter = 0;
         if (d.PreviousBestIndex > 0) chosen = d.PreviousBestIndex;
         // Stopped by the safety net, the move is the search's own: the
         // record gives its score, not "(force using)".
-        if (DeadlineReached == 1) {
+        if (TheSearchControl.DeadlineReached == 1) {
             G.InterruptFlag = 0;
             if (d.PreviousBestIndex == 0) G.MoveScore = d.BestScore;
         }
@@ -348,7 +337,6 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
     DrawLevelBar(0);
     if (AllPositive(fromCol, fromRow, toCol, toRow)) {
         G.MoveScore = MateScore;
-        G.MateInMoves = MateSolverMoves;
         return MoveChoice::Chosen;
     }
     // A book answer with a non-positive coordinate is no move; do not let it
@@ -356,16 +344,16 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
     fromCol = fromRow = toCol = toRow = 0;
 
     // 5. to 11.
-    if (!BeginDeepening()) return MoveChoice::GameOver;
+    Deepening d;
+    if (!BeginDeepening(d)) return MoveChoice::GameOver;
     {
         const ArmedDeadline deadline(SafetyNetSeconds(ThinkingAllowance()));
-        while (DeepenOnce()) {
+        while (DeepenOnce(d)) {
         }
     }
-    const Move move = EndDeepening();
+    const Move move = EndDeepening(d);
     // The plies of the iteration whose move is played: the one before the
     // last when the last was cut short.
-    const Deepening& d = TheDeepening;
     const bool last = d.Completed || d.PreviousBestIndex == 0;
     G.SearchPlies = static_cast<int16_t>((last ? d.Depth : d.Depth - 4) / 4 + 1);
     fromCol = move.FromCol;

@@ -207,7 +207,7 @@ void RunTask(Split& s, std::unique_lock<std::mutex>& lock, int16_t f) {
     c.Trial = trial;
     c.Cut = cut;
     if (s.Over || s.Stop) {
-        // The split has its result; the game's thread may have gone on.
+        // The split has its result.
         c.State = TaskState::Waiting;
         s.Counts.ThrownAwayNodeCalls += c.NodeCalls;
     } else {
@@ -328,8 +328,6 @@ void SplitRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& b
                         float& lastProgress) {
     Split& s = TheSplit();
     std::unique_lock<std::mutex> lock(s.Lock);
-    // Searches of the split before may still be unwinding.
-    s.Changed.wait(lock, [&] { return s.Running == 0; });
     static_cast<Position&>(*s.Root) = G;
     for (int16_t f = 1; f <= n; ++f) {
         s.Root->MoveStack[f] = G.MoveStack[f];
@@ -359,9 +357,10 @@ void SplitRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& b
             RunTask(s, lock, f);
             continue;
         }
-        // Searches still under way stop at their next poll; their results
-        // are not needed.
-        if (s.Over || s.Stop) break;
+        // The helpers read the evaluation tables in G, which the game's
+        // thread may change once the split has returned: wait for their
+        // searches, which stop at their next poll.
+        if ((s.Over || s.Stop) && s.Running == 0) break;
         s.Changed.wait_for(lock, WaitSlice);
         if (!s.Over && !s.Stop) {
             lock.unlock();

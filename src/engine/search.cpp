@@ -27,8 +27,6 @@
 #include "services/services.h"
 
 thread_local constinit uint64_t SearchNodeCalls = 0;
-bool ReportedSearch = false;
-bool QuickestMates = false;
 int16_t SelectiveDepth = 0;
 
 namespace {
@@ -112,7 +110,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         if constexpr (Pv) {
             // The reply's value counts 0.97 times, and a mate's without the
             // gain: the bound past which the reply cannot matter, exactly.
-            if (QuickestMates)
+            if (TheSearchControl.QuickestMates)
                 x = static_cast<int>(std::ceil(static_cast<float>(std::max(m, 0) - best) / 0.97f));
         }
         const int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
@@ -131,7 +129,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         }
         w.SideToMove = static_cast<int16_t>(-w.SideToMove);
         if constexpr (Pv) {
-            if (QuickestMates && IsMateScore(childScore)) m = 0;
+            if (TheSearchControl.QuickestMates && IsMateScore(childScore)) m = 0;
         }
         const int16_t v = Nearest(static_cast<float>(m) - 0.97f * static_cast<float>(childScore));
         if (v > best) {
@@ -149,7 +147,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
             bound = trace->Bound.load(std::memory_order_relaxed);
         }
         PollInterruptKey();
-        const bool mated = best > ForcedWinScore && !(Pv && QuickestMates);
+        const bool mated = best > ForcedWinScore && !(Pv && TheSearchControl.QuickestMates);
         if (w.InterruptFlag == 1 || mated || bound < best) break;
     }
     // The moves examined, plus one when the list ran to its end: a loop left
@@ -198,7 +196,8 @@ int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, Re
 }
 
 template <int Side> int16_t RootChild(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
-    if (ReportedSearch) return SearchNode<Side, false, true>(depth, first, bound, inCheck);
+    if (TheSearchControl.ReportedSearch)
+        return SearchNode<Side, false, true>(depth, first, bound, inCheck);
     return SearchNode<Side>(depth, first, bound, inCheck);
 }
 

@@ -16,29 +16,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<bool> StopRequested{false};
-std::atomic<uint64_t> StopTime{0}; // 0: none
-std::mutex WaitMutex;
-std::condition_variable StopArrived;
-Clock::time_point Opened = Clock::now();
+// What the input thread and the search share: the stop request, the stop
+// time (0: none) and the wake-up of a wait for them; and the clock's start.
+struct EngineBackend {
+    std::atomic<bool> StopRequested{false};
+    std::atomic<uint64_t> StopTime{0};
+    std::mutex WaitMutex;
+    std::condition_variable StopArrived;
+    Clock::time_point Opened = Clock::now();
+};
+EngineBackend TheBackend;
 
 } // namespace
 
 void UciBackendRequestStop() {
     {
-        const std::lock_guard<std::mutex> lock(WaitMutex);
-        StopRequested.store(true, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> lock(TheBackend.WaitMutex);
+        TheBackend.StopRequested.store(true, std::memory_order_relaxed);
     }
-    StopArrived.notify_all();
+    TheBackend.StopArrived.notify_all();
 }
 
 void UciBackendClearStop() {
-    StopRequested.store(false, std::memory_order_relaxed);
-    StopTime.store(0, std::memory_order_relaxed);
+    TheBackend.StopRequested.store(false, std::memory_order_relaxed);
+    TheBackend.StopTime.store(0, std::memory_order_relaxed);
 }
 
 void UciBackendStopAt(uint64_t milliseconds) {
-    StopTime.store(std::max<uint64_t>(milliseconds, 1), std::memory_order_relaxed);
+    TheBackend.StopTime.store(std::max<uint64_t>(milliseconds, 1), std::memory_order_relaxed);
 }
 
 namespace {
@@ -46,15 +51,15 @@ namespace {
 // A stop, or the stop time passed: once true it stays true until the next
 // search clears it.
 bool Stopping() {
-    if (StopRequested.load(std::memory_order_relaxed)) return true;
-    const uint64_t at = StopTime.load(std::memory_order_relaxed);
+    if (TheBackend.StopRequested.load(std::memory_order_relaxed)) return true;
+    const uint64_t at = TheBackend.StopTime.load(std::memory_order_relaxed);
     return at != 0 && PlatformMilliseconds() >= at;
 }
 
 } // namespace
 
 bool PlatformOpen(const char*) {
-    Opened = Clock::now();
+    TheBackend.Opened = Clock::now();
     return true;
 }
 
@@ -67,9 +72,10 @@ void PlatformSetIcon(const uint8_t*, int) {}
 void PlatformPump() {}
 
 void PlatformWaitForEvent(int maxMilliseconds) {
-    std::unique_lock<std::mutex> lock(WaitMutex);
-    StopArrived.wait_for(lock, std::chrono::milliseconds(maxMilliseconds > 0 ? maxMilliseconds : 0),
-                         [] { return StopRequested.load(std::memory_order_relaxed); });
+    std::unique_lock<std::mutex> lock(TheBackend.WaitMutex);
+    TheBackend.StopArrived.wait_for(
+        lock, std::chrono::milliseconds(maxMilliseconds > 0 ? maxMilliseconds : 0),
+        [] { return TheBackend.StopRequested.load(std::memory_order_relaxed); });
 }
 
 void PlatformSleep(int maxMilliseconds) {
@@ -104,13 +110,14 @@ void PlatformPresent(const uint8_t*, int, int, const uint8_t (*)[3]) {}
 
 uint64_t PlatformMilliseconds() {
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Opened).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - TheBackend.Opened)
+            .count());
 }
 
 // The engine measures its thinking time with the time of day; seconds since
 // the start serve as well and never jump at midnight within a day's run.
 double PlatformSecondsSinceMidnight() {
-    const double seconds = std::chrono::duration<double>(Clock::now() - Opened).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - TheBackend.Opened).count();
     return seconds - 86400.0 * static_cast<double>(static_cast<int64_t>(seconds / 86400.0));
 }
 

@@ -30,6 +30,10 @@ struct Move {
 // of wide positions can need more, so we reserve more and the generators
 // treat a full stack as "no further moves" instead of writing past it.
 constexpr int MoveStackSize = 6000;
+// Where a question that only needs to know a side's moves lists them: the
+// top of the move stack, which only the deepest search reaches, so the
+// lists the game keeps between its turns stay as they are.
+constexpr int16_t ScratchMoveEntry = MoveStackSize - 400;
 constexpr int HistorySize = 200;
 constexpr int HistoryWords = 17;
 
@@ -166,6 +170,21 @@ inline void SetPosition(const Position& position) {
     static_cast<Position&>(G) = position;
 }
 
+// Puts the position in G back as it was when it goes out of scope: the
+// rules' questions (FEN, SAN, legality) try moves on G and leave it as they
+// found it. Their move lists go to the top of the move stack
+// (ScratchMoveEntry), so nothing else of G changes.
+class KeptPosition {
+  public:
+    KeptPosition() : kept_(G) {}
+    ~KeptPosition() { SetPosition(kept_); }
+    KeptPosition(const KeptPosition&) = delete;
+    KeptPosition& operator=(const KeptPosition&) = delete;
+
+  private:
+    Position kept_;
+};
+
 inline bool InSolveMode() {
     return G.ModeText == SolveModeText;
 }
@@ -270,10 +289,17 @@ std::string SquareName(int col, int row);
 // Long algebraic name of a board move, e.g. "e2e4".
 std::string MoveName(const Move& move);
 
-// Sets up Board, PlayerIsBlack, SideToMove, castling rights, marks and king
-// caches from a FEN, with the player holding the given colour (0 white,
-// 1 black). Everything else of G is reset. On a malformed FEN returns false,
-// leaves G untouched and says why in error.
+// The position of a FEN (Board, PlayerIsBlack, SideToMove, castling rights,
+// marks and king caches, no history), with the player holding the given
+// colour (0 white, 1 black). On a malformed FEN returns false, leaves result
+// untouched and says why in error. G is left as it was.
+bool PositionFromFen(const std::string& fen, int16_t playerIsBlack, Position& result,
+                     std::string& error);
+// The full reset onto a position: every other game variable as a game set
+// up from a position starts with it.
+void StartFromPosition(const Position& position);
+// PositionFromFen, then StartFromPosition; on a malformed FEN G is left
+// untouched.
 bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::string& error);
 
 // The notations other chess programs read, in real colours and squares

@@ -224,7 +224,7 @@ bool BookMoveFound(Move& move) {
         G.GamePhase = OutOfBookPhase;
         return false;
     }
-    BookPath = TheUciOptions.BookFile;
+    TheSearchControl.BookPath = TheUciOptions.BookFile;
     int16_t fc = 0, fr = 0, tc = 0, tr = 0;
     BookMove(fc, fr, tc, tr);
     move = {fc, fr, tc, tr};
@@ -270,16 +270,18 @@ int16_t SolvedMate(const UciGoLimits& limits, Move& move) {
 // time. The moves of the mate, or 0.
 int16_t QuickMate(const UciGoLimits& limits, double allowance, Move& move) {
     if (!TheUciOptions.MateSolver) return 0;
-    FixedAllowance = allowance >= 0 ? static_cast<float>(allowance) : UnlimitedAllowance;
-    MateSolverMostMoves = limits.Depth > 0 ? static_cast<int16_t>((limits.Depth + 1) / 2) : 0;
+    TheSearchControl.FixedAllowance =
+        allowance >= 0 ? static_cast<float>(allowance) : UnlimitedAllowance;
+    TheSearchControl.MateSolverMostMoves =
+        limits.Depth > 0 ? static_cast<int16_t>((limits.Depth + 1) / 2) : 0;
     ArmSearchDeadline(static_cast<float>(allowance >= 0 ? MateSolverShare * allowance
                                                         : MateSolverUnclockedSeconds));
     int16_t fc = 0, fr = 0, tc = 0, tr = 0;
     MateSolver(fc, fr, tc, tr);
-    MateSolverMostMoves = 0;
+    TheSearchControl.MateSolverMostMoves = 0;
     int16_t moves = 0;
     if (AllPositive(fc, fr, tc, tr)) {
-        moves = MateSolverMoves;
+        moves = G.MateInMoves;
         move = {fc, fr, tc, tr};
     }
     for (int16_t quicker = 1; quicker < moves && G.InterruptFlag == 0; ++quicker) {
@@ -290,14 +292,13 @@ int16_t QuickMate(const UciGoLimits& limits, double allowance, Move& move) {
     }
     DisarmSearchDeadline();
     // Its own deadline ends only the solver.
-    if (DeadlineReached == 1) G.InterruptFlag = 0;
+    if (TheSearchControl.DeadlineReached == 1) G.InterruptFlag = 0;
     return moves;
 }
 
 // The root moves reduced to those searchmoves names; all of them when it
 // names none that is legal.
-void RestrictRootMoves(const std::vector<std::string>& names) {
-    Deepening& d = TheDeepening;
+void RestrictRootMoves(Deepening& d, const std::vector<std::string>& names) {
     int16_t kept = 0;
     for (int16_t i = 1; i <= d.Candidates; ++i) {
         const std::string name = ProtocolMove(G.MoveStack[i]);
@@ -343,8 +344,9 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
     SearchResult result;
     // The move selection's own rule would stop on its prediction; this
     // front end decides when to stop.
-    FixedAllowance = UnlimitedAllowance;
-    if (!BeginDeepening()) {
+    TheSearchControl.FixedAllowance = UnlimitedAllowance;
+    Deepening d{};
+    if (!BeginDeepening(d)) {
         // A full position history: the game would be over; any legal move
         // answers.
         int16_t end = 1;
@@ -353,22 +355,20 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
         result.Line = {result.Best};
         return result;
     }
-    if (!limits.SearchMoves.empty()) RestrictRootMoves(limits.SearchMoves);
-    const bool single = TheDeepening.Candidates == 1;
+    if (!limits.SearchMoves.empty()) RestrictRootMoves(d, limits.SearchMoves);
+    const bool single = d.Candidates == 1;
     // A root split over several threads keeps no line and stops at the
     // first mate, as the game's search does.
     const bool oneThread = SearchThreadCount() == 1;
     const double target = single && allowance >= 0 ? SingleMoveShare * allowance : allowance;
     std::vector<double> iterationSeconds;
-    ReportedSearch = true;
-    RootMoveReporter = ReportRootMove;
+    TheSearchControl.ReportedSearch = true;
+    TheSearchControl.RootMoveReporter = ReportRootMove;
     for (;;) {
-        TheRun.Plies =
-            static_cast<int16_t>(TheDeepening.Depth < 0 ? 1 : TheDeepening.Depth / 4 + 2);
+        TheRun.Plies = static_cast<int16_t>(d.Depth < 0 ? 1 : d.Depth / 4 + 2);
         SelectiveDepth = 0;
         const double started = SecondsSinceGo();
-        const bool more = DeepenOnce();
-        const Deepening& d = TheDeepening;
+        const bool more = DeepenOnce(d);
         if (!d.Completed) break;
         iterationSeconds.push_back(SecondsSinceGo() - started);
         const int plies = d.Depth / 4 + 1;
@@ -378,11 +378,12 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
             const ProtocolLine line = PlayedOut(result.Line);
             WriteInfo(plies, SelectiveDepth + 1, ScoreText(d.BestScore, line), line.Moves);
         }
-        if (oneThread && !QuickestMates && IsMateScore(d.BestScore) && d.Candidates > 0) {
+        if (oneThread && !TheSearchControl.QuickestMates && IsMateScore(d.BestScore) &&
+            d.Candidates > 0) {
             // The game's search takes the first mate it sees, not the
             // quickest: the same depth again, looking on.
-            QuickestMates = true;
-            TheDeepening.Depth = static_cast<int16_t>(d.Depth > 0 ? d.Depth - 4 : -1);
+            TheSearchControl.QuickestMates = true;
+            d.Depth = static_cast<int16_t>(d.Depth > 0 ? d.Depth - 4 : -1);
             iterationSeconds.pop_back();
             continue;
         }
@@ -395,10 +396,10 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
             if (elapsed + NextIterationSeconds(iterationSeconds) > target) break;
         }
     }
-    ReportedSearch = false;
-    QuickestMates = false;
-    RootMoveReporter = nullptr;
-    result.Best = EndDeepening();
+    TheSearchControl.ReportedSearch = false;
+    TheSearchControl.QuickestMates = false;
+    TheSearchControl.RootMoveReporter = nullptr;
+    result.Best = EndDeepening(d);
     if (result.Line.empty() || !SameMove(result.Line.front(), result.Best))
         result.Line = {result.Best};
     return result;
@@ -441,7 +442,7 @@ bool UciPonderHit() {
 }
 
 void RunUciSearch(const UciGoLimits& limits) {
-    EngineCommentsRecorded = false;
+    TheSearchControl.CommentsRecorded = false;
     LoadUciPosition();
     TheRun = {AllNodes(), 1, SplitSearchCounts().ThrownAwayNodeCalls};
     // The same position and go give the same search: the random term starts
@@ -459,7 +460,7 @@ void RunUciSearch(const UciGoLimits& limits) {
     }
     const double allowance =
         limits.Infinite ? -1.0 : UciMoveAllowance(limits, G.PlayerIsBlack == 1);
-    SearchNodeLimit =
+    TheSearchControl.NodeLimit =
         limits.Nodes > 0 ? TheRun.NodesBefore + static_cast<uint64_t>(limits.Nodes) : 0;
 
     SearchResult result;
@@ -485,8 +486,8 @@ void RunUciSearch(const UciGoLimits& limits) {
         }
     }
     if (!chosen) result = Deepened(limits, allowance);
-    SearchNodeLimit = 0;
-    FixedAllowance = -1.0f;
+    TheSearchControl.NodeLimit = 0;
+    TheSearchControl.FixedAllowance = -1.0f;
     WaitUntilReleased(limits);
     std::string text = "bestmove " + ProtocolMove(result.Best);
     const ProtocolLine line = PlayedOut(result.Line);

@@ -61,11 +61,11 @@ class ThreadedSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         HeadlessReset();
-        EngineCommentsRecorded = false;
+        TheSearchControl.CommentsRecorded = false;
     }
     void TearDown() override {
         SetSearchThreads(1);
-        EngineCommentsRecorded = true;
+        TheSearchControl.CommentsRecorded = true;
     }
 
     // The deepening to depth on `threads` threads from the position, with
