@@ -4,8 +4,11 @@
 // (where a forced win ends the iteration and is booked).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -130,6 +133,24 @@ TEST_F(ThreadedSearchTest, ThreadCountIsKeptAndAtLeastOne) {
     EXPECT_EQ(SearchThreadCount(), 3);
     SetSearchThreads(0);
     EXPECT_EQ(SearchThreadCount(), 1);
+}
+
+TEST_F(ThreadedSearchTest, GameThreadsComeFromTheEnvironmentOrTheCores) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int byCores = std::min(cores, GameThreadLimit);
+    const struct {
+        const char* Value; // nullptr: not set
+        int Threads;
+    } cases[] = {{nullptr, byCores}, {"6", 6},        {"1", 1},      {"0", byCores},
+                 {"-2", byCores},    {"3x", byCores}, {"", byCores}, {"100000", 256}};
+    for (const auto& c : cases) {
+        if (c.Value == nullptr)
+            unsetenv("MORVELIN_THREADS");
+        else
+            setenv("MORVELIN_THREADS", c.Value, 1);
+        EXPECT_EQ(GameSearchThreads(), c.Threads) << (c.Value ? c.Value : "(not set)");
+    }
+    unsetenv("MORVELIN_THREADS");
 }
 
 } // namespace
