@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -118,10 +119,12 @@ bool IsGoWord(const std::string& word) {
 bool ReadCount(const std::string& token, int64_t& value) {
     if (ReadNumber(token, value)) return true;
     if (token.find_first_of("eE") == std::string::npos) return false;
-    double parsed = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), parsed);
-    if (error != std::errc{} || end != token.data() + token.size() || !std::isfinite(parsed))
-        return false;
+    // strtod rather than from_chars: not every standard library we build
+    // with reads floating point through from_chars. The program keeps the
+    // "C" locale, so the decimal point is a point.
+    char* end = nullptr;
+    const double parsed = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() + token.size() || !std::isfinite(parsed)) return false;
     constexpr double Most = 9.0e18;
     value = static_cast<int64_t>(std::llround(std::clamp(parsed, -Most, Most)));
     return true;
