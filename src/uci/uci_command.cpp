@@ -152,7 +152,8 @@ void ParseGo(const std::vector<std::string>& tokens, size_t at, UciGoLimits& go)
         if (hasValue) ++i;
         int64_t value = 0;
         if (!ReadCount(text, value)) {
-            go.Ignored.push_back(word + " needs a number, not '" + text + "'");
+            go.Ignored.push_back(
+                std::string(word).append(" needs a number, not '").append(text).append("'"));
             continue;
         }
         // Times run out: a negative clock is an empty one.
@@ -166,7 +167,8 @@ void ParseGo(const std::vector<std::string>& tokens, size_t at, UciGoLimits& go)
             continue;
         }
         if (word == "movetime" ? value < 0 : value < 1) {
-            go.Ignored.push_back(word + " " + text + " makes no sense");
+            go.Ignored.push_back(
+                std::string(word).append(" ").append(text).append(" makes no sense"));
             continue;
         }
         if (word == "movestogo")
