@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -118,10 +119,12 @@ bool IsGoWord(const std::string& word) {
 bool ReadCount(const std::string& token, int64_t& value) {
     if (ReadNumber(token, value)) return true;
     if (token.find_first_of("eE") == std::string::npos) return false;
-    double parsed = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), parsed);
-    if (error != std::errc{} || end != token.data() + token.size() || !std::isfinite(parsed))
-        return false;
+    // strtod rather than from_chars: not every standard library we build
+    // with reads floating point through from_chars. The program keeps the
+    // "C" locale, so the decimal point is a point.
+    char* end = nullptr;
+    const double parsed = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() + token.size() || !std::isfinite(parsed)) return false;
     constexpr double Most = 9.0e18;
     value = static_cast<int64_t>(std::llround(std::clamp(parsed, -Most, Most)));
     return true;
@@ -149,7 +152,8 @@ void ParseGo(const std::vector<std::string>& tokens, size_t at, UciGoLimits& go)
         if (hasValue) ++i;
         int64_t value = 0;
         if (!ReadCount(text, value)) {
-            go.Ignored.push_back(word + " needs a number, not '" + text + "'");
+            go.Ignored.push_back(
+                std::string(word).append(" needs a number, not '").append(text).append("'"));
             continue;
         }
         // Times run out: a negative clock is an empty one.
@@ -163,7 +167,8 @@ void ParseGo(const std::vector<std::string>& tokens, size_t at, UciGoLimits& go)
             continue;
         }
         if (word == "movetime" ? value < 0 : value < 1) {
-            go.Ignored.push_back(word + " " + text + " makes no sense");
+            go.Ignored.push_back(
+                std::string(word).append(" ").append(text).append(" makes no sense"));
             continue;
         }
         if (word == "movestogo")

@@ -68,15 +68,14 @@ std::string SetUciOption(const std::string& name, const std::string& value) {
         return "";
     }
     if (option == "threads") {
-        const std::string text = value;
         size_t used = 0;
         int count = 0;
         try {
-            count = std::stoi(text, &used);
+            count = std::stoi(value, &used);
         } catch (const std::exception&) {
             used = 0;
         }
-        if (used == 0 || used != text.size() || count < 1 || count > MostThreads())
+        if (used == 0 || used != value.size() || count < 1 || count > MostThreads())
             return "info string Threads takes a number from 1 to " + std::to_string(MostThreads()) +
                    ", not '" + value + "'";
         SetSearchThreads(count);

@@ -3,6 +3,11 @@
 // options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "engine/engine.h"
 #include "rules/board.h"
 #include "support/positions.h"
@@ -139,6 +144,23 @@ TEST(UciOptionsTest, NamesAreCaseBlindAndBadValuesAreReported) {
     EXPECT_EQ(TheUciOptions.BookFile, "");
     EXPECT_NE(SetUciOption("Hash", "16"), "");
     TheUciOptions = UciOptions{};
+}
+
+TEST(UciOptionsTest, ThreadsTakesANumberUpToTheCores) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const std::string offered =
+        "option name Threads type spin default 1 min 1 max " + std::to_string(cores);
+    const std::vector<std::string> lines = UciIdentification();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), offered), lines.end()) << offered;
+    EXPECT_EQ(SetUciOption("threads", std::to_string(cores)), "");
+    EXPECT_EQ(SearchThreadCount(), cores);
+    const std::vector<std::string> bad = {"0", "-1", "two", "2x", "", std::to_string(cores + 1)};
+    for (const std::string& value : bad) {
+        EXPECT_NE(SetUciOption("Threads", value), "") << value;
+        EXPECT_EQ(SearchThreadCount(), cores) << value;
+    }
+    EXPECT_EQ(SetUciOption("Threads", "1"), "");
+    EXPECT_EQ(SearchThreadCount(), 1);
 }
 
 class UciPosition : public testing::Test {
