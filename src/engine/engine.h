@@ -124,8 +124,18 @@ void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 // results it keeps to the count of the thread that called it.
 extern thread_local constinit uint64_t SearchNodeCalls;
 
-// The reported search's lines (see SearchControl).
-extern int16_t SelectiveDepth;
+// The reported search's lines (see SearchControl), kept on the thread that
+// runs the root: the line each node found best, one row per ply (row 0 the
+// root's; a node's line is its best move and the line its child found best,
+// cut where the table ends), and the deepest ply a node was entered at.
+constexpr int ReportedLineRows = 64;
+struct ReportedLines {
+    Move Moves[ReportedLineRows][ReportedLineRows];
+    int16_t Length[ReportedLineRows];
+    int Ply = 0;                // of the node being searched
+    int16_t SelectiveDepth = 0; // since the front end last set it to 0
+};
+extern ReportedLines TheReportedLines;
 void StoreRootLine(const Move& move);
 int16_t RootLine(Move line[], int16_t most);
 

@@ -27,29 +27,23 @@
 #include "services/services.h"
 
 thread_local constinit uint64_t SearchNodeCalls = 0;
-int16_t SelectiveDepth = 0;
+// Only the reported search's instantiation of the nodes writes it.
+ReportedLines TheReportedLines;
 
 namespace {
 
-// The lines the nodes of the reported search found best, one row per ply
-// (row 0 the root's): a node's line is its best move and the line its child
-// found best. Only the reported search's instantiation of the nodes keeps
-// them, on the thread that runs the root; a line deeper than the table holds
-// is cut.
-constexpr int PvRows = 64;
-Move PvMoves[PvRows][PvRows];
-int16_t PvLength[PvRows];
-int PvPly = 0;
+constexpr int PvRows = ReportedLineRows;
 
 void StoreLine(int ply, const Move& move, bool childSearched) {
     if (ply >= PvRows) return;
-    PvMoves[ply][0] = move;
+    ReportedLines& lines = TheReportedLines;
+    lines.Moves[ply][0] = move;
     int length = 1;
     if (childSearched && ply + 1 < PvRows) {
-        for (int k = 0; k < PvLength[ply + 1] && length < PvRows; ++k)
-            PvMoves[ply][length++] = PvMoves[ply + 1][k];
+        for (int k = 0; k < lines.Length[ply + 1] && length < PvRows; ++k)
+            lines.Moves[ply][length++] = lines.Moves[ply + 1][k];
     }
-    PvLength[ply] = static_cast<int16_t>(length);
+    lines.Length[ply] = static_cast<int16_t>(length);
 }
 
 template <int Side, bool Traced = false, bool Pv = false>
@@ -134,7 +128,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         const int16_t v = Nearest(static_cast<float>(m) - 0.97f * static_cast<float>(childScore));
         if (v > best) {
             best = v;
-            if constexpr (Pv) StoreLine(PvPly, move, childDepth >= 1 || check);
+            if constexpr (Pv) StoreLine(TheReportedLines.Ply, move, childDepth >= 1 || check);
         }
         UndoTrialMove<Side>(undo);
         if constexpr (Traced) {
@@ -163,9 +157,11 @@ int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, Re
     constexpr int markRow = Side == PlayerSide ? 3 : 6;
     ++SearchNodeCalls;
     if constexpr (Pv) {
-        ++PvPly;
-        if (PvPly < PvRows) PvLength[PvPly] = 0;
-        if (PvPly > SelectiveDepth) SelectiveDepth = static_cast<int16_t>(PvPly);
+        ReportedLines& lines = TheReportedLines;
+        ++lines.Ply;
+        if (lines.Ply < PvRows) lines.Length[lines.Ply] = 0;
+        if (lines.Ply > lines.SelectiveDepth)
+            lines.SelectiveDepth = static_cast<int16_t>(lines.Ply);
     }
 
     // An own mark only ever lives for the opponent's next move.
@@ -191,7 +187,7 @@ int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, Re
         }
     }
     if (markRemoved) Cell(markCol, markRow) = ownMark;
-    if constexpr (Pv) --PvPly;
+    if constexpr (Pv) --TheReportedLines.Ply;
     return score;
 }
 
@@ -218,8 +214,9 @@ void StoreRootLine(const Move& move) {
 }
 
 int16_t RootLine(Move line[], int16_t most) {
-    const int16_t length = std::min<int16_t>(PvLength[0], most);
-    std::copy(PvMoves[0], PvMoves[0] + length, line);
+    const ReportedLines& lines = TheReportedLines;
+    const int16_t length = std::min<int16_t>(lines.Length[0], most);
+    std::copy(lines.Moves[0], lines.Moves[0] + length, line);
     return length;
 }
 

@@ -366,7 +366,7 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
     TheSearchControl.RootMoveReporter = ReportRootMove;
     for (;;) {
         TheRun.Plies = static_cast<int16_t>(d.Depth < 0 ? 1 : d.Depth / 4 + 2);
-        SelectiveDepth = 0;
+        TheReportedLines.SelectiveDepth = 0;
         const double started = SecondsSinceGo();
         const bool more = DeepenOnce(d);
         if (!d.Completed) break;
@@ -376,7 +376,8 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
             result.Line =
                 oneThread ? CurrentRootLine() : std::vector<Move>{G.MoveStack[d.BestIndex]};
             const ProtocolLine line = PlayedOut(result.Line);
-            WriteInfo(plies, SelectiveDepth + 1, ScoreText(d.BestScore, line), line.Moves);
+            WriteInfo(plies, TheReportedLines.SelectiveDepth + 1, ScoreText(d.BestScore, line),
+                      line.Moves);
         }
         if (oneThread && !TheSearchControl.QuickestMates && IsMateScore(d.BestScore) &&
             d.Candidates > 0) {

@@ -1,6 +1,7 @@
 // Every test executable runs against the headless backend, opened once, and
 // every test starts from the state a fresh program has: the game, the
-// screen, the services and the search's control, whatever ran before it.
+// screen, the services, the search's control and its report, whatever ran
+// before it.
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -18,6 +19,7 @@ class FreshProgramState : public testing::EmptyTestEventListener {
         TheServices = ServiceState{};
         KeyPollCount = 0;
         TheSearchControl = SearchControl{};
+        TheReportedLines = ReportedLines{};
         HeadlessReset();
     }
 };
