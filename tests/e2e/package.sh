@@ -110,6 +110,8 @@ grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright f
 grep -qx 'License: CC0-1.0' "$copyright" || fail "the copyright file does not give the metadata CC0-1.0"
 ! grep -q 'All rights reserved' "$copyright" || fail "the copyright file still reserves all rights"
 cmp -s "$e2e_repo/COPYING" /usr/share/common-licenses/GPL-3 || fail "COPYING is not the GPL-3 text"
+"$e2e_repo/scripts/spdx-headers.sh" --check >"$e2e_tmp/spdx.log" 2>&1 ||
+    fail "source files without their SPDX line: $(cat "$e2e_tmp/spdx.log")"
 
 # The player's README, compressed as Debian does; the developers' README
 # stays in the sources.
