@@ -88,6 +88,7 @@ enum class Waiting : int16_t {
     OtherFormatNotice,
     ErrorNotice,
     Farewell,
+    DirectoryInUse, // another copy of the game runs in the directory
 };
 // "MORVELIN — " and the words for the state as the game stands.
 std::string WaitingTitle(Waiting state);

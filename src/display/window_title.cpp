@@ -84,6 +84,8 @@ std::string Words(Waiting state) {
         return "error (any key ends)";
     case Waiting::Farewell:
         return "thank you for playing (any key closes)";
+    case Waiting::DirectoryInUse:
+        return "already running in this directory (any key closes)";
     }
     return "";
 }

@@ -163,7 +163,9 @@ void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
 bool EngineCommentsRecorded = true;
 
 void RecordEngineComment(const std::string& note) {
-    if (EngineCommentsRecorded) RecordMove("", "", "", "", note, NeutralTextColour());
+    // A think cut short by a quit is abandoned with all it found.
+    if (EngineCommentsRecorded && !QuitRequested())
+        RecordMove("", "", "", "", note, NeutralTextColour());
 }
 
 float FixedAllowance = -1.0f;

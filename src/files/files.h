@@ -70,15 +70,42 @@ void CreateIfAbsent(const std::string& path);
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
                     int& error);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
-// Writes through a temporary file (the name followed by "." and six letters
-// or digits) renamed over the old one, so a failure never leaves the old
+// Writes through a temporary file (".", the name, ".", six letters or
+// digits and ".tmp") renamed over the old one, so a failure never leaves the old
 // file destroyed and the new one half-written. The file written keeps the
 // old file's mode, but is always readable and writable by its owner.
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Removes the temporary files of ReplaceFile for path that a save killed
 // before its rename left behind: regular files of that pattern only.
 void RemoveLeftoverTemporaryFiles(const std::string& path);
-// Appends through a copy renamed over the old file, so that a failed append
-// leaves the old content as it was.
+// Appends in place (through a symbolic link, the mode kept), never reading
+// the file. The old length goes first into a small journal; a failed write
+// cuts the file back to it, and a start after an append cut short by a kill
+// does the same (RepairInterruptedAppend), so the file only ever grows by
+// the whole text.
 void AppendFileSafely(const std::string& path, const std::string& text);
+void RepairInterruptedAppend(const std::string& path);
+// The last length bytes of a regular file; false when it is shorter, absent
+// or cannot be read.
+bool ReadFileTail(const std::string& path, size_t length, std::string& tail);
 void DeleteFileIfPresent(const std::string& path);
+
+// The current directory held by one running game: a second copy started in
+// it must leave every file of the game alone. The lock is the system's own
+// (flock on a lock file), so it goes with the process however that ends.
+// A directory where the lock file cannot be made is not taken for one in
+// use; the game's own writes report what is wrong there.
+class GameDirectoryLock {
+  public:
+    GameDirectoryLock();
+    ~GameDirectoryLock();
+    GameDirectoryLock(const GameDirectoryLock&) = delete;
+    GameDirectoryLock& operator=(const GameDirectoryLock&) = delete;
+    bool InUseByAnother() const { return inUse_; }
+
+  private:
+    int fd_ = -1;
+    bool inUse_ = false;
+};
+// The lock file's name, hidden beside the game's files.
+extern const char* const GameDirectoryLockPath;

@@ -41,18 +41,33 @@ std::string PgnText(const PgnGame& game);
 bool ReadPgnText(const std::string& text, PgnGame& game, std::string& error);
 
 // --- The game's files; each write failure is a RunTimeFailure ---
+// What lastgame.pgn holds, read against the position on the board: this
+// game (it plays to the board with the colours in the hands that hold them,
+// or does after the one move or change of sides that an end between the
+// saved game and this file left out; game is then the game to go on with
+// and fen its position), another game of ours (game holds it), or nothing
+// that can be read as a game.
+enum class LastGameMatch { ThisGame, AnotherGame, NoGame };
+LastGameMatch MatchLastGame(const std::string& text, PgnGame& game, std::string& fen);
 // At the start of every game: a resumed game goes on in lastgame.pgn when
-// that file holds exactly this game; otherwise the game is started there
-// afresh from the position on the board.
+// that file holds this game. Otherwise whatever game the file holds is
+// appended to games.pgn, unless it is the last game there already, and the
+// game is started in lastgame.pgn afresh from the position on the board.
 void StartPgnRecord(bool resumed);
+// The record changes below are written to lastgame.pgn by WritePgnRecord,
+// which the shell calls once the saved game holds the change.
+void WritePgnRecord();
 // After the move has been played on the board (promotionPiece as the
-// record has it); a computer's move carries the comment of how it was found.
+// record has it); a computer's move carries the comment of how it was found,
+// and a move that ends the game the game's result.
 void RecordPgnMove(const Move& move, int16_t promotionPiece, bool byComputer);
 // After Backspace handed the player's colour to the computer.
 void RecordPgnSideChange();
-// After the setup editor: a changed position replaces the game.
+// After the setup editor: a changed position replaces the game, which is
+// kept in games.pgn.
 void RecordPgnPositionSetUp();
-// Game over: the result, and the game kept in games.pgn.
+// Game over: the result, both files written, the game kept in games.pgn
+// (once).
 void EndPgnGame();
 // A new game replaces this one: kept in games.pgn as it stands.
 void KeepPgnGame();

@@ -2,8 +2,8 @@
 // from the board in play, so that what is written is always a legal game
 // from its start position: each move is named in the position before it,
 // and lastgame.pgn is replaced whole (through a temporary file) after every
-// move, so it is complete however the program stops. games.pgn only ever
-// grows by whole games, through a copy renamed over it.
+// move (once the saved game holds the move), so it is complete however the
+// program stops. games.pgn only ever grows by whole games, appended in place.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,8 +24,9 @@ constexpr size_t MostPgnBytes = 4 << 20;
 
 struct PgnRecord {
     PgnGame Game;
-    std::string Fen;   // the position after the last move
-    bool Kept = false; // appended to games.pgn already
+    std::string Fen;     // the position after the last move
+    bool Kept = false;   // games.pgn holds the game as it stands
+    bool Written = true; // lastgame.pgn holds the game as it stands
 };
 
 PgnRecord Current;
@@ -54,59 +55,93 @@ std::string PgnDate() {
     return date.substr(6, 4) + "." + date.substr(0, 2) + "." + date.substr(3, 2);
 }
 
-void WriteLastGame() {
-    const std::string text = PgnText(Current.Game) + "\n";
-    ReplaceFile(LastGamePath, std::vector<uint8_t>(text.begin(), text.end()));
+// The text of a game in either file: games.pgn holds the games one after
+// another exactly as lastgame.pgn held them.
+std::string GameFileText(const PgnGame& game) {
+    return PgnText(game) + "\n";
 }
 
+void WriteLastGame() {
+    const std::string text = GameFileText(Current.Game);
+    ReplaceFile(LastGamePath, std::vector<uint8_t>(text.begin(), text.end()));
+    Current.Written = true;
+}
+
+// Whether the last game in games.pgn is this one: read from the end of the
+// file, however long it is.
+bool GamesFileEndsWith(const PgnGame& game) {
+    const std::string text = GameFileText(game);
+    std::string tail;
+    return ReadFileTail(GamesPath, text.size(), tail) && tail == text;
+}
+
+// lastgame.pgn holds the game before games.pgn gets it, so that the game is
+// in one of the two files at every moment, and the next start can tell from
+// the end of games.pgn whether it got there.
 void KeepGame() {
     if (Current.Kept) return;
-    Current.Kept = true;
+    WritePgnRecord();
     // A game in which nothing was played is no game to keep.
-    if (Current.Game.Moves.empty()) return;
-    AppendFileSafely(GamesPath, PgnText(Current.Game) + "\n");
+    if (!Current.Game.Moves.empty()) AppendFileSafely(GamesPath, GameFileText(Current.Game));
+    Current.Kept = true;
 }
 
-// A new game in lastgame.pgn from the position on the board.
-void StartAfresh() {
+// A new game from the position: on the board, or the one the record had
+// reached.
+void StartAfresh(const std::string& boardFen) {
     Current = PgnRecord{};
     Current.Game.Date = PgnDate();
     Current.Game.White = {WhiteName()};
     Current.Game.Black = {BlackName()};
-    const std::string fen = PositionFen(0, G.PlyCount / 2 + 1);
-    if (PositionPart(fen) == PositionPart(InitialFen)) {
+    if (PositionPart(boardFen) == PositionPart(InitialFen)) {
         Current.Fen = InitialFen;
     } else {
-        Current.Game.StartFen = fen;
-        Current.Fen = fen;
+        Current.Game.StartFen = boardFen;
+        Current.Fen = boardFen;
     }
-    WriteLastGame();
+    Current.Written = false;
 }
 
-// True when lastgame.pgn holds this very game: read, played again to the
-// position on the board, with the colours in the hands that hold them now.
-bool GoOnFromLastGame() {
-    std::vector<uint8_t> bytes;
-    int unreadable = 0;
-    if (!ReadFilePrefix(LastGamePath, MostPgnBytes + 1, bytes, unreadable) ||
-        bytes.size() > MostPgnBytes)
-        return false;
-    PgnGame game;
-    std::string error;
-    if (!ReadPgnText(std::string(bytes.begin(), bytes.end()), game, error)) return false;
-    std::vector<std::string> moves;
-    for (const PgnMove& move : game.Moves)
-        moves.push_back(move.San);
-    std::string fen;
-    const std::string start = game.StartFen.empty() ? InitialFen : game.StartFen;
-    if (!FenAfterMoves(start, moves, fen, error)) return false;
-    if (PositionPart(fen) != PositionPart(PositionFen())) return false;
-    if (game.White.back() != WhiteName() || game.Black.back() != BlackName()) return false;
-    Current = PgnRecord{};
-    Current.Game = game;
-    Current.Fen = fen;
-    Current.Kept = game.Result != "*";
-    return true;
+void StartAfresh() {
+    StartAfresh(PositionFen(0, G.PlyCount / 2 + 1));
+}
+
+void AddSideChange(PgnGame& game) {
+    if (game.Moves.empty()) {
+        // Nothing played yet: the game simply starts the other way round.
+        game.White = {WhiteName()};
+        game.Black = {BlackName()};
+        return;
+    }
+    game.White.push_back(WhiteName());
+    game.Black.push_back(BlackName());
+    std::string& comment = game.Moves.back().Comment;
+    comment += (comment.empty() ? "" : "; ") + std::string("sides changed: White ") + WhiteName() +
+               ", Black " + BlackName();
+}
+
+// The saved game is written before lastgame.pgn, so a program ended between
+// the two leaves the file one step behind the game: a move, or a change of
+// sides. That step is found again, the only one that leads to the board.
+bool CatchUp(PgnGame& game, std::string& fen) {
+    const std::string board = PositionPart(PositionFen());
+    const bool sameHands = game.White.back() == WhiteName() && game.Black.back() == BlackName();
+    const bool turnedHands = game.White.back() == BlackName() && game.Black.back() == WhiteName();
+    if (PositionPart(fen) == board) {
+        if (!turnedHands) return sameHands;
+        AddSideChange(game);
+        return true;
+    }
+    if (!sameHands) return false;
+    std::string error, next;
+    for (const std::string& san : LegalSansOfFen(fen)) {
+        if (!FenAfterMoves(fen, {san}, next, error) || PositionPart(next) != board) continue;
+        game.Moves.push_back(PgnMove{san, ""});
+        game.Result = ResultOfFen(next);
+        fen = next;
+        return true;
+    }
+    return false;
 }
 
 // "gain +0.35, 5 plies": what the search expects the move to gain, in pawns
@@ -131,15 +166,58 @@ std::string ComputerMoveComment() {
 
 } // namespace
 
+LastGameMatch MatchLastGame(const std::string& text, PgnGame& game, std::string& fen) {
+    std::string error;
+    if (!ReadPgnText(text, game, error)) return LastGameMatch::NoGame;
+    std::vector<std::string> moves;
+    for (const PgnMove& move : game.Moves)
+        moves.push_back(move.San);
+    const std::string start = game.StartFen.empty() ? InitialFen : game.StartFen;
+    if (!FenAfterMoves(start, moves, fen, error)) return LastGameMatch::NoGame;
+    return CatchUp(game, fen) ? LastGameMatch::ThisGame : LastGameMatch::AnotherGame;
+}
+
 void StartPgnRecord(bool resumed) {
-    // What a write killed before its rename left behind.
+    // What a write killed before its rename or its end left behind.
+    RepairInterruptedAppend(GamesPath);
     RemoveLeftoverTemporaryFiles(LastGamePath);
     RemoveLeftoverTemporaryFiles(GamesPath);
-    if (resumed && GoOnFromLastGame()) return;
+    std::vector<uint8_t> bytes;
+    int unreadable = 0;
+    PgnGame game;
+    std::string fen;
+    LastGameMatch match = LastGameMatch::NoGame;
+    if (ReadFilePrefix(LastGamePath, MostPgnBytes + 1, bytes, unreadable) &&
+        bytes.size() <= MostPgnBytes)
+        match = MatchLastGame(std::string(bytes.begin(), bytes.end()), game, fen);
+    if (resumed && match == LastGameMatch::ThisGame) {
+        Current = PgnRecord{};
+        Current.Game = game;
+        Current.Fen = fen;
+        Current.Kept = GamesFileEndsWith(game);
+        Current.Written = GameFileText(game) == std::string(bytes.begin(), bytes.end());
+        WritePgnRecord();
+        return;
+    }
+    // Whatever game the file holds goes to games.pgn before it is replaced,
+    // unless it got there already.
+    if (match != LastGameMatch::NoGame && !game.Moves.empty() && !GamesFileEndsWith(game))
+        AppendFileSafely(GamesPath, GameFileText(game));
     StartAfresh();
+    WritePgnRecord();
+}
+
+void WritePgnRecord() {
+    if (!Current.Written) WriteLastGame();
 }
 
 void RecordPgnMove(const Move& move, int16_t promotionPiece, bool byComputer) {
+    // A game already in games.pgn is not appended a second time with more
+    // moves: what is played on goes on as a game of its own.
+    if (Current.Kept) {
+        const std::string fen = Current.Fen;
+        StartAfresh(fen);
+    }
     std::string san, fen;
     if (!PlayMoveOnFen(Current.Fen, G.PlayerIsBlack, move, promotionPiece, san, fen)) {
         // The board is not where the game's record had it; what is written
@@ -151,23 +229,14 @@ void RecordPgnMove(const Move& move, int16_t promotionPiece, bool byComputer) {
     PgnMove recorded{san, byComputer ? ComputerMoveComment() : ""};
     Current.Game.Moves.push_back(recorded);
     Current.Fen = fen;
-    WriteLastGame();
+    // A move that ends the game gives the file its result at once.
+    Current.Game.Result = ResultOfFen(fen);
+    Current.Written = false;
 }
 
 void RecordPgnSideChange() {
-    PgnGame& game = Current.Game;
-    if (game.Moves.empty()) {
-        // Nothing played yet: the game simply starts the other way round.
-        game.White = {WhiteName()};
-        game.Black = {BlackName()};
-    } else {
-        game.White.push_back(WhiteName());
-        game.Black.push_back(BlackName());
-        std::string& comment = game.Moves.back().Comment;
-        comment += (comment.empty() ? "" : "; ") + std::string("sides changed: White ") +
-                   WhiteName() + ", Black " + BlackName();
-    }
-    WriteLastGame();
+    AddSideChange(Current.Game);
+    Current.Written = false;
 }
 
 void RecordPgnPositionSetUp() {
@@ -179,7 +248,7 @@ void RecordPgnPositionSetUp() {
 void EndPgnGame() {
     if (Current.Kept) return;
     Current.Game.Result = ResultOfFen(Current.Fen);
-    WriteLastGame();
+    Current.Written = false;
     KeepGame();
 }
 

@@ -219,13 +219,14 @@ bool SideToMoveSettled(const StoredGame& s) {
     return safe;
 }
 
-// For a file without the side word, the newest history entry records the
-// position after the last move together with the side then to move. When
-// that entry describes the stored position, its side is the one to move:
-// a game left right after the player's move (Esc typed before the computer
-// answered, or the window closed) goes on with the computer's answer
-// instead of giving the player a second move. 0 when the history does not
-// tell.
+// The newest history entry records the position after the last move
+// together with the side then to move. When that entry describes the
+// stored position, its side is the one to move: a game left right after the
+// player's move (Esc typed before the computer answered, or the window
+// closed) goes on with the computer's answer instead of giving the player a
+// second move. The entry after the computer's move still holds the player's
+// en-passant mark that the computer then let expire. 0 when the history
+// does not tell.
 int16_t SideRecordedInHistory(const StoredGame& s, const std::vector<uint8_t>& bytes) {
     if (s.HistoryCount < 1) return 0;
     const size_t entry = FixedPartBytes + 34 * static_cast<size_t>(s.HistoryCount - 1);
@@ -235,16 +236,21 @@ int16_t SideRecordedInHistory(const StoredGame& s, const std::vector<uint8_t>& b
         for (int row = 1; row <= 8; ++row)
             position.Board[col + 1][row + 1] = s.Squares[col][row];
     std::memcpy(position.CastleRight, s.CastleRight, sizeof position.CastleRight);
-    for (const int16_t side : {int16_t{1}, int16_t{-1}}) {
+    auto recorded = [&](int16_t side) {
         position.SideToMove = side;
         int16_t words[HistoryWords];
         PackPosition(position, words);
         bool same = true;
         for (int word = 0; word < HistoryWords; ++word)
             same = same && WordAt(bytes, entry + 2 * static_cast<size_t>(word)) == words[word];
-        if (same) return side;
-    }
-    return 0;
+        return same;
+    };
+    if (recorded(-1)) return -1;
+    if (recorded(1)) return 1;
+    int16_t& mark = position.Board[s.PlayerMarkCol + 1][3 + 1];
+    if (s.PlayerMarkCol < 1 || mark != EmptySquare) return 0;
+    mark = EnPassantMark;
+    return recorded(1) ? 1 : 0;
 }
 
 } // namespace
@@ -368,8 +374,10 @@ SavedGameLoad LoadSavedGameFrom(const std::vector<uint8_t>& bytes) {
 
     if (!PositionUsable(stored)) return SavedGameLoad::NothingTaken;
     const int16_t sideBefore = G.SideToMove;
-    int16_t recorded = Spare(stored, SideToMoveWord);
-    if (recorded == 0) recorded = SideRecordedInHistory(stored, bytes);
+    // Where the history tells the side, a damaged word cannot overrule it;
+    // the word decides where the history cannot (after a change of sides).
+    int16_t recorded = SideRecordedInHistory(stored, bytes);
+    if (recorded == 0) recorded = Spare(stored, SideToMoveWord);
     if (recorded != 0) G.SideToMove = recorded;
     if (!SideToMoveSettled(stored)) {
         G.SideToMove = sideBefore;

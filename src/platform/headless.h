@@ -33,6 +33,15 @@ void HeadlessSetClockStep(double seconds);
 void HeadlessAdvanceClock(double seconds);
 // Makes the next PlatformQuitRequested answer true (a closed window, SIGTERM).
 void HeadlessRequestQuit();
+// How a run ends from outside: the quit request, or the process killed on
+// the spot (SIGKILL, for tests that run the game in a child process and
+// look at what a kill leaves behind).
+enum class HeadlessEnd { Quit, Kill };
+// How the run ends once the script is used up: when the game next waits for
+// a key (questions < 0; by default with the quit request), or once the game
+// has asked that many times whether a key or a quit is waiting after it took
+// the last key, as the search does while the computer thinks.
+void HeadlessEndAfterScript(HeadlessEnd end, int64_t questions = -1);
 // Every tone played so far: frequency and duration.
 struct ToneRecord {
     int FrequencyHz;

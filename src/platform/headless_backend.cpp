@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -33,6 +34,9 @@ struct HeadlessState {
     std::deque<std::string> Pressed;
     int64_t LastTakenAt = 0; // monotonic time when the previous key was taken
     bool Quit = false;
+    HeadlessEnd ScriptEnd = HeadlessEnd::Quit;
+    int64_t QuestionsAfterScript = -1; // none: the end comes at the next wait
+    int64_t EndAtQuestion = -1;        // armed when the last key is taken
 
     int64_t Monotonic = 0; // never goes back, not even when the clock is set
     std::chrono::sys_days Day{};
@@ -55,6 +59,20 @@ int64_t ToNanos(double seconds) {
     if (!(seconds > 0)) return 0;
     if (seconds > 1e9) seconds = 1e9; // about 30 years: far beyond any test
     return std::llround(seconds * static_cast<double>(NanosPerSecond));
+}
+
+void EndFromOutside(HeadlessEnd end) {
+    if (end == HeadlessEnd::Kill) std::raise(SIGKILL);
+    State.Quit = true;
+}
+
+// One more question whether input is waiting.
+void CountQuestion() {
+    ++State.InputQuestions;
+    if (State.EndAtQuestion >= 0 && State.InputQuestions >= State.EndAtQuestion) {
+        State.EndAtQuestion = -1;
+        EndFromOutside(State.ScriptEnd);
+    }
 }
 
 void Advance(int64_t nanos) {
@@ -81,6 +99,9 @@ void PressDueKey() {
 
 void KeyTaken() {
     State.LastTakenAt = State.Monotonic;
+    if (State.NextKey >= State.Script.size() && State.Pressed.empty() &&
+        State.QuestionsAfterScript >= 0 && State.EndAtQuestion < 0)
+        State.EndAtQuestion = State.InputQuestions + State.QuestionsAfterScript;
 }
 
 uint8_t To8Bit(uint8_t v) {
@@ -201,8 +222,8 @@ void PlatformWaitForEvent(int maxMilliseconds) {
         // Nothing left to press and the game waits for the player: the
         // player has gone, as if the window had been closed.
         Advance(wait);
-        State.Quit = true;
         State.FrameWhenKeysRanOut = State.LastFrame;
+        EndFromOutside(State.ScriptEnd);
         return;
     }
     const double after = State.Script[State.NextKey].AfterSeconds;
@@ -237,7 +258,7 @@ void PlatformSleep(int maxMilliseconds) {
 }
 
 bool PlatformKeyWaiting() {
-    ++State.InputQuestions;
+    CountQuestion();
     PressDueKey();
     return !State.Pressed.empty();
 }
@@ -263,7 +284,7 @@ bool PlatformQuitRequested() {
 }
 
 bool PlatformInputPending() {
-    ++State.InputQuestions;
+    CountQuestion();
     PressDueKey();
     return !State.Pressed.empty() || State.Quit;
 }
@@ -339,6 +360,11 @@ void HeadlessAdvanceClock(double seconds) {
 
 void HeadlessRequestQuit() {
     State.Quit = true;
+}
+
+void HeadlessEndAfterScript(HeadlessEnd end, int64_t questions) {
+    State.ScriptEnd = end;
+    State.QuestionsAfterScript = questions;
 }
 
 const std::vector<ToneRecord>& HeadlessTones() {

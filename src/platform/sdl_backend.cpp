@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl_lost_window.h"
 #include "platform/sdl_mapping.h"
 
 namespace {
@@ -68,6 +69,12 @@ void CatchHangUp() {
     action.sa_handler = OnHangUp;
     sigemptyset(&action.sa_mask);
     sigaction(SIGHUP, &action, nullptr);
+}
+
+// Once the window or the display is gone nothing more is drawn or
+// destroyed there.
+bool WindowGone() {
+    return WindowLost() || DisplayLost();
 }
 
 void QueueKey(std::string key) {
@@ -275,6 +282,7 @@ bool PlatformOpen(const char* title) {
     SDL_StartTextInput();
     OpenAudio();
     CatchHangUp();
+    CatchLostWindow(Window);
     Keys.clear();
     Quit = false;
     Redraw = true;
@@ -284,6 +292,9 @@ bool PlatformOpen(const char* title) {
 void PlatformClose() {
     if (Audio != 0) SDL_CloseAudioDevice(Audio);
     Audio = 0;
+    // What the window or the display took with it cannot be destroyed any
+    // more; the process ends and the system takes back the rest.
+    if (WindowGone()) return;
     DestroyTexture(Enlarged);
     DestroyTexture(Frame);
     if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
@@ -297,7 +308,7 @@ void PlatformClose() {
 // in the "C" locale a program starts in, the UTF-8 bytes of the title would
 // arrive as Latin-1, and the window would show garbage for the dash.
 void PlatformSetTitle(const std::string& title) {
-    if (Window == nullptr) return;
+    if (Window == nullptr || WindowGone()) return;
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string previous = current != nullptr ? current : "C";
     const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
@@ -317,9 +328,9 @@ void PlatformSetIcon(const uint8_t* rgba, int size) {
 
 void PlatformPump() {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (!DisplayLost() && SDL_PollEvent(&event))
         HandleEvent(event);
-    if (HangUp) Quit = true;
+    if (HangUp || WindowGone()) Quit = true;
 }
 
 void PlatformWaitForEvent(int maxMilliseconds) {
@@ -353,11 +364,11 @@ void PlatformDiscardKeys() {
 }
 
 bool PlatformQuitRequested() {
-    return Quit || HangUp != 0;
+    return Quit || HangUp != 0 || WindowGone();
 }
 
 bool PlatformInputPending() {
-    return !Keys.empty() || Quit || HangUp != 0;
+    return !Keys.empty() || PlatformQuitRequested();
 }
 
 bool PlatformTakeRedrawRequest() {
@@ -367,7 +378,8 @@ bool PlatformTakeRedrawRequest() {
 }
 
 void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t (*palette)[3]) {
-    if (Renderer == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+    if (Renderer == nullptr || WindowGone() || pixels == nullptr || width <= 0 || height <= 0)
+        return;
     SDL_Texture* frame =
         EnsureTexture(Frame, width, height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
     if (frame == nullptr) return;

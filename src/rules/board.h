@@ -290,6 +290,9 @@ bool PlayMoveOnFen(const std::string& fen, int16_t playerIsBlack, const Move& mo
 // reason, at the first one that is not exactly one legal move.
 bool FenAfterMoves(const std::string& startFen, const std::vector<std::string>& sanMoves,
                    std::string& fen, std::string& error);
+// Every legal move of the side to move of a FEN in SAN, a promotion once for
+// each piece; empty when the FEN does not set up.
+std::vector<std::string> LegalSansOfFen(const std::string& fen);
 // "1-0" or "0-1" when the side to move is checkmated, "1/2-1/2" when it is
 // stalemated, "*" while it can move.
 std::string ResultOfFen(const std::string& fen);

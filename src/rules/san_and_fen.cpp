@@ -301,6 +301,22 @@ bool FenAfterMoves(const std::string& startFen, const std::vector<std::string>& 
     return true;
 }
 
+std::vector<std::string> LegalSansOfFen(const std::string& fen) {
+    KeptGameState kept;
+    std::vector<std::string> sans;
+    std::string error;
+    if (!SetPositionFromFen(fen, 0, error)) return sans;
+    for (const Move& move : LegalMovesOfSideToMove()) {
+        if (!Promotes(move)) {
+            sans.push_back(SanOfMove(move));
+            continue;
+        }
+        for (int16_t piece = Knight; piece <= Queen; ++piece)
+            sans.push_back(SanOfMove(move, piece));
+    }
+    return sans;
+}
+
 std::string ResultOfFen(const std::string& fen) {
     KeptGameState kept;
     std::string error;

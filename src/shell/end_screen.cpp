@@ -2,6 +2,7 @@
 // decision screen on the dimmed board (game over, quit, new game), the
 // farewell, and the text screens for a saved game of another format and for
 // a run-time failure.
+#include <cstdio>
 #include <string>
 
 #include "display/screen.h"
@@ -78,6 +79,19 @@ std::string WaitForDecision(EndCode code) {
 
 } // namespace
 
+void DirectoryInUseScreen() {
+    constexpr char Notice[] = "MORVELIN is already running in this directory.";
+    std::fprintf(stderr, "morvelin: %s\n", Notice);
+    EnterMessageScreen();
+    TextScreenLine(Notice);
+    TextScreenColour(7);
+    TextScreenLine("");
+    TextScreenLine("The game goes on in the other window; this one closes.");
+    ShowWaitingFor(Waiting::DirectoryInUse);
+    ShowTextScreenFor(FarewellSeconds);
+    throw ProgramEnd{};
+}
+
 void EndScreen(EndCode code) {
     if (code == EndCode::OtherFormat) {
         EnterMessageScreen();
@@ -99,7 +113,9 @@ void EndScreen(EndCode code) {
     UpdateClockDisplay();
     if (code == EndCode::GameOver) {
         RecordMove("", "", "", "", " End", NeutralTextColour());
+        // The game in both PGN files before the saved game stops resuming it.
         EndPgnGame();
+        SaveGame(GameOverFlag);
         G.SolveCounter = 0;
         DrawStatusIndicator(StatusMode::GameOver);
         ShowWaitingFor(Waiting::GameOver);
@@ -119,8 +135,10 @@ void EndScreen(EndCode code) {
     } else if (key == KeyText::Home && (gameOver || code == EndCode::NewGameRequest)) {
         G.SolveCounter = 0;
         G.NewGameRequested = 1;
-        SaveGame(static_cast<int16_t>(code));
+        // games.pgn first: should the append fail, the game is still the
+        // saved one and resumes at the next start.
         KeepPgnGame();
+        SaveGame(static_cast<int16_t>(code));
     } else if (key == KeyText::PageUp && gameOver) {
         G.SolveCounter = 0;
         G.PendingKey = KeyText::PageUp;

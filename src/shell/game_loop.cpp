@@ -101,6 +101,10 @@ int RunProgram(int argc, char** argv) {
     try {
         OpenDisplay();
         SetGamePalette(3);
+        // Two copies in one directory would resume the same game and each
+        // overwrite what the other saved: the second one leaves at once.
+        const GameDirectoryLock lock;
+        if (lock.InUseByAnother()) DirectoryInUseScreen();
         RemoveInterruptedSaves();
         FullReset();
         G.FirstGame = 1;
@@ -149,6 +153,19 @@ void GameLoop() {
     } while (G.NewGameRequested != 1);
 }
 
+void SaveGameInPlay() {
+    // A save sets the version's mode text, as when the game is left; the
+    // game played on keeps its mode (the mate being solved).
+    const std::string mode = G.ModeText;
+    SaveGame(ResumableGameFlag);
+    G.ModeText = mode;
+    WritePgnRecord();
+}
+
+bool GameIsBeingLeft() {
+    return G.NewGameRequested == 1 || !G.PendingKey.empty();
+}
+
 void SetupSequence() {
     SaveGame(ResumableGameFlag);
     WriteSetupLine();
@@ -181,4 +198,5 @@ void SetupSequence() {
     const std::string note =
         InSolveMode() ? "S++/" + std::to_string(G.MateMoveLimit) : std::string(NormalPlayNote);
     RecordMove("", "", "", "", note, NeutralTextColour());
+    if (!GameIsBeingLeft()) SaveGameInPlay();
 }

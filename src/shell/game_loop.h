@@ -19,6 +19,13 @@ int RunProgram(int argc, char** argv);
 void FullReset();
 void GameLoop();
 void SetupSequence();
+// After every move, change of sides and set-up: the game as it stands saved
+// for the next start, then its PGN record, in that order (the record can
+// catch up with the saved game by one step, not the other way round).
+void SaveGameInPlay();
+// An end screen reached from inside a move or a set-up may have started a
+// new game or queued the setup editor; the game is then left as it stands.
+bool GameIsBeingLeft();
 
 // Title screen and new-game set-up.
 void NewGameSetup(int16_t first);
@@ -67,6 +74,10 @@ enum class EndCode : int16_t {
 // Returns only for GameOver, QuitRequest and NewGameRequest when the player
 // did not quit; otherwise throws ProgramEnd.
 void EndScreen(EndCode code);
+// The notice of a second copy started in a directory in use, on the text
+// screen and on standard error; no file of the game is touched. Throws
+// ProgramEnd.
+[[noreturn]] void DirectoryInUseScreen();
 // The failure number the error screen (code 200) shows; set by the run-time
 // error trap just before it calls EndScreen. Lives outside GameState so that
 // a reset cannot lose it.

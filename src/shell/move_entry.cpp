@@ -43,6 +43,7 @@ void PlayPlayerMove(int16_t fc, int16_t fr, int16_t tc, int16_t tr) {
     G.SelectedCol = 0;
     G.SelectedRow = 0;
     FinishAndRecordMove(move, changes);
+    if (!GameIsBeingLeft()) SaveGameInPlay();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The flow of turns: the computer's move carried out on the board and into
 // the record, the change of sides and the replay of the computer's last move.
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -19,12 +20,6 @@ bool IsOnBoard(int16_t col, int16_t row) {
     return col >= 1 && col <= 8 && row >= 1 && row <= 8;
 }
 
-// An end screen reached from inside the move may have started a new game or
-// queued the setup editor; the position is then left as it stands.
-bool GameIsBeingLeft() {
-    return G.NewGameRequested == 1 || !G.PendingKey.empty();
-}
-
 } // namespace
 
 void ComputerTurn() {
@@ -36,10 +31,18 @@ void ComputerTurn() {
         Cell(G.ComputerMarkCol, 6) = EmptySquare;
     }
 
+    // A quit asked for while the computer thinks is no Space: the search is
+    // abandoned with everything it changed, nothing is played, and the game
+    // is left (and saved) with the computer to move.
+    const auto beforeThinking = std::make_unique<GameState>(G);
     int16_t fc = 0, fr = 0, tc = 0, tr = 0;
     const MoveChoice choice = ChooseComputerMove(fc, fr, tc, tr);
     if (choice == MoveChoice::GameOver) {
         EndScreen(EndCode::GameOver);
+        return;
+    }
+    if (QuitRequested()) {
+        G = *beforeThinking;
         return;
     }
     if (choice != MoveChoice::Chosen || !IsOnBoard(fc, fr) || !IsOnBoard(tc, tr)) return;
@@ -60,6 +63,7 @@ void ComputerTurn() {
         Cell(G.PlayerMarkCol, 3) = EmptySquare;
     }
     if (GameIsBeingLeft()) return;
+    SaveGameInPlay();
 
     G.MoveListEnd = 1;
     GeneratePlayerMoves(G.MoveListEnd);
@@ -108,6 +112,7 @@ void SwapSides() {
 
     RecordMove("", "", "", "", "Turn.", NeutralTextColour());
     RecordPgnSideChange();
+    SaveGameInPlay();
 }
 
 void ShowLatestMove() {

@@ -302,6 +302,16 @@ build_close_helper() {
         fail "cannot build the window-closing helper"
 }
 
+# From the title screen of a started game to its first move pair: e2-e4 (the
+# cursor starts on e3) and the computer's answer, both in the record $1.
+play_first_move_pair() {
+    wait_for_screen 20 title_visible || fail "the title screen did not appear"
+    send_keys space
+    wait_for_screen 10 board_visible || fail "the board did not appear"
+    send_keys Down Return Up Up Return
+    wait_for_line 10 "$1" '^  PLAYER:' || fail "the player's move was not recorded"
+    wait_for_line 120 "$1" '^COMPUTER:' || fail "the computer did not reply"
+}
 close_window() { "$e2e_tmp/close-window" "$game_window" || fail "cannot close the window"; }
 
 # True when every colour of list $1 is one of the colours in $2.

@@ -21,14 +21,7 @@ start_xvfb
 game_audio_file=$e2e_tmp/audio.raw
 start_game
 game_audio_file=
-wait_for_screen 20 title_visible || fail "the title screen did not appear"
-send_keys space
-wait_for_screen 10 board_visible || fail "the board did not appear"
-
-# e3 is the cursor: down to the pawn on e2, select it, up to e4, play.
-send_keys Down Return Up Up Return
-wait_for_line 10 "$record" '^  PLAYER:' || fail "the player's move was not recorded"
-wait_for_line 120 "$record" '^COMPUTER:' || fail "the computer did not reply"
+play_first_move_pair "$record"
 
 # The computer throws away keys typed before its move is finished; Esc is
 # repeated until the board dims for the quit question.

@@ -1,9 +1,7 @@
 // The PGN text of a game, read back, and the two PGN files as the game
 // keeps them, failures included.
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "files/files_fixture.h"
@@ -133,6 +131,7 @@ TEST_F(PgnTest, TextsThatAreNotOursAreRefused) {
 
 void PlayE4() {
     RecordPgnMove(Move{5, 2, 5, 4}, 0, false);
+    WritePgnRecord();
 }
 
 TEST_F(PgnTest, LastGameThatCannotBeWrittenIsARunTimeFailure) {
@@ -154,15 +153,11 @@ TEST_F(PgnTest, FullDiskNeverDestroysTheGamesKept) {
     StartPgnRecord(false);
     ApplyMove(Move{5, 2, 5, 4});
     PlayE4();
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = kept.size() + 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const int16_t number = FailureOf(KeepPgnGame);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int16_t number = 0;
+    {
+        const FileSizeLimit limit(kept.size() + 10);
+        number = FailureOf(KeepPgnGame);
+    }
     EXPECT_EQ(number, 61);
     EXPECT_EQ(FileText("games.pgn"), kept);
     for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -182,6 +177,57 @@ TEST_F(PgnTest, GamesAreAppendedWholeAndReadByOtherReaders) {
     ASSERT_EQ(games.size(), 2u) << "kept once";
     EXPECT_EQ(games[1].Plies, 1);
     EXPECT_EQ(games[1].Fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+}
+
+// In place: through a symbolic link to the file, which keeps its inode and
+// its mode.
+TEST_F(PgnTest, GamesAreAppendedInPlaceThroughALinkWithTheModeKept) {
+    const std::string kept = PgnText(ShortGame()) + "\n";
+    std::filesystem::create_directory("kept");
+    WriteFile("kept/all.pgn", kept);
+    ASSERT_EQ(chmod("kept/all.pgn", 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(stat("kept/all.pgn", &before), 0);
+    std::filesystem::create_symlink("kept/all.pgn", "games.pgn");
+    StartPgnRecord(false);
+    ApplyMove(Move{5, 2, 5, 4});
+    PlayE4();
+    KeepPgnGame();
+    EXPECT_TRUE(std::filesystem::is_symlink("games.pgn"));
+    EXPECT_EQ(FileText("kept/all.pgn"), kept + FileText("lastgame.pgn"));
+    struct stat after {};
+    ASSERT_EQ(stat("kept/all.pgn", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+}
+
+// A move that ends the game gives lastgame.pgn its result at once, before
+// any end screen runs.
+TEST_F(PgnTest, MoveThatEndsTheGameGivesTheFileItsResult) {
+    struct Case {
+        const char* Fen;
+        int16_t PlayerIsBlack;
+        Move Played; // board squares
+        const char* Ending;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 0, {1, 1, 1, 8}, "Ra8# 1-0"},
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 1, {8, 1, 8, 8}, "Ra1# 0-1"},
+        {"k7/8/8/1Q6/8/8/8/7K w - - 0 1", 0, {2, 5, 2, 6}, "Qb6 1/2-1/2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Ending);
+        SetUpPosition(c.Fen, c.PlayerIsBlack);
+        StartPgnRecord(false);
+        ApplyMove(c.Played);
+        RecordPgnMove(c.Played, 0, false);
+        WritePgnRecord();
+        const std::string text = FileText("lastgame.pgn");
+        const std::string result =
+            std::string(c.Ending).substr(std::string(c.Ending).find(' ') + 1);
+        EXPECT_NE(text.find("[Result \"" + result + "\"]"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(" ") + c.Ending + "\n"), std::string::npos) << text;
+    }
 }
 
 // How the computer found its move, as its comment says: the search's gain
@@ -219,6 +265,7 @@ TEST_F(PgnTest, ComputersMoveCarriesHowItWasFound) {
         G.MoveScore = c.MoveScore;
         G.SearchPlies = c.SearchPlies;
         RecordPgnMove(move, 0, true);
+        WritePgnRecord();
         const std::string san = c.PlayerIsBlack == 0 ? "1... d5" : "1. e4";
         EXPECT_TRUE(FileText("lastgame.pgn").find(san + " {" + c.Comment + "} *\n") !=
                     std::string::npos)

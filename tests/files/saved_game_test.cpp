@@ -682,23 +682,32 @@ TEST_F(SavedGameTest, SavedGameWrittenIsAlwaysReadableAndWritableByItsOwner) {
 }
 
 // A save killed between writing its temporary file and the rename leaves a
-// complete tilanne.bin.XXXXXX behind; the next start removes it, and only
-// names of that pattern that are regular files.
+// complete .tilanne.bin.XXXXXX.tmp behind; the next start removes it, and
+// only names of that pattern that are regular files. Names a player might
+// give his own files, among them those of the temporary files of earlier
+// versions, are left alone.
 TEST_F(SavedGameTest, LeftoverTemporaryFilesOfASaveAreRemovedAtStart) {
-    WriteFile("tilanne.bin.Ab3xY9", std::string(186, '\0'));
-    const std::vector<std::string> kept = {"tilanne.bin.abc", "tilanne.bin.AB-DEF",
-                                           "tilanne.bin.ABCDEFG", "lastgame.txt.ABCDEF",
-                                           "xtilanne.bin.ABCDEF"};
+    const std::vector<std::string> leftovers = {
+        ".tilanne.bin.Ab3xY9.tmp", ".lastgame.pgn.q1W2e3.tmp", ".games.pgn.ZZZZZZ.tmp"};
+    for (const std::string& name : leftovers)
+        WriteFile(name, std::string(186, '\0'));
+    const std::vector<std::string> kept = {
+        "tilanne.bin.abc",          "tilanne.bin.AB-DEF",      "tilanne.bin.ABCDEFG",
+        "lastgame.txt.ABCDEF",      "xtilanne.bin.ABCDEF",     "tilanne.bin.backup",
+        "games.pgn.backup",         "lastgame.pgn.Mybest",     "tilanne.bin.Ab3xY9",
+        ".tilanne.bin.Ab3xY9",      ".tilanne.bin.AB-DEF.tmp", ".tilanne.bin.ABCDEFG.tmp",
+        ".lastgame.txt.ABCDEF.tmp", "tilanne.bin.Ab3xY9.tmp"};
     for (const std::string& name : kept)
         WriteFile(name, "keep");
-    std::filesystem::create_directory("tilanne.bin.QWERTY");
-    std::filesystem::create_symlink("lastgame.txt.ABCDEF", "tilanne.bin.LINK01");
+    std::filesystem::create_directory(".tilanne.bin.QWERTY.tmp");
+    std::filesystem::create_symlink("lastgame.txt.ABCDEF", ".tilanne.bin.LINK01.tmp");
     FirstTextLineOfARun();
-    EXPECT_FALSE(std::filesystem::exists("tilanne.bin.Ab3xY9"));
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
     for (const std::string& name : kept)
         EXPECT_EQ(FileText(name), "keep") << name;
-    EXPECT_TRUE(std::filesystem::is_directory("tilanne.bin.QWERTY"));
-    EXPECT_TRUE(std::filesystem::is_symlink("tilanne.bin.LINK01"));
+    EXPECT_TRUE(std::filesystem::is_directory(".tilanne.bin.QWERTY.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(".tilanne.bin.LINK01.tmp"));
     EXPECT_TRUE(std::filesystem::is_regular_file("tilanne.bin")) << "the game was saved";
 }
 

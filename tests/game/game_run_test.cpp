@@ -257,28 +257,77 @@ void ExpectSameBytes(const std::string& actual, const std::string& expected) {
     }
 }
 
+// The record of two book move pairs, up to the last move.
+const std::string BookGameRecord = " PROGRAM:     MORVELIN.EXE\r\n"
+                                   " VERSION:     v:6.8\r\n"
+                                   "   PARAM:     \r\n"
+                                   "   START:     01-02-2026    10:00:00\r\n"
+                                   "  PLAYER:     1.   e2-e4                                \r\n"
+                                   "COMPUTER:     1.   e7-e5    (from book)                 \r\n"
+                                   "  PLAYER:     2.   g1-f3                                \r\n"
+                                   "COMPUTER:     2.   b8-c6    (from book)                 \r\n";
+
 TEST_F(GameRunTest, BookGameRecordIsWrittenByteForByte) {
     WriteBook({"g1f3d7d5", "e2e4e7e5g1f3b8c6", "d2d4d7d5"});
     std::vector<std::string> keys = KeysForMoves({{5, 2, 5, 4}, {7, 1, 6, 3}});
     Append(keys, {Esc, Esc});
     ASSERT_EQ(RunWithKeys(keys), 0);
 
-    const std::string expected = " PROGRAM:     MORVELIN.EXE\r\n"
-                                 " VERSION:     v:6.8\r\n"
-                                 "   PARAM:     \r\n"
-                                 "   START:     01-02-2026    10:00:00\r\n"
-                                 "  PLAYER:     1.   e2-e4                                \r\n"
-                                 "COMPUTER:     1.   e7-e5    (from book)                 \r\n"
-                                 "  PLAYER:     2.   g1-f3                                \r\n"
-                                 "COMPUTER:     2.   b8-c6    (from book)                 \r\n"
-                                 "   BRAKE:     01-02-2026    10:00:##\r\n";
-    ExpectSameBytes(FileText("lastgame.txt"), expected);
+    ExpectSameBytes(FileText("lastgame.txt"),
+                    BookGameRecord + "   BRAKE:     01-02-2026    10:00:##\r\n");
     EXPECT_EQ(G.MoveText, "e2e4e7e5g1f3b8c6");
     EXPECT_EQ(G.PlyCount, 4);
     EXPECT_EQ(Cell(3, 6), -Knight);
     EXPECT_EQ(Cell(5, 5), -Pawn);
     EXPECT_EQ(Cell(6, 3), Knight);
     EXPECT_EQ(Cell(5, 4), Pawn);
+}
+
+// Killed after the book game's second move pair, before any end screen:
+// the record ends with the last move, and the saved game is the one written
+// after that move, word for word.
+TEST_F(GameRunTest, BookGameKilledInPlayIsSavedAfterItsLastMoveByteForByte) {
+    WriteBook({"g1f3d7d5", "e2e4e7e5g1f3b8c6", "d2d4d7d5"});
+    ASSERT_TRUE(RunScriptedAndKilled(IdleScript(KeysForMoves({{5, 2, 5, 4}, {7, 1, 6, 3}}))));
+
+    ExpectSameBytes(FileText("lastgame.txt"), BookGameRecord);
+
+    // The words before the history: colours, flag 1, format 68, no solving;
+    // the squares column by column; the cursor on f3 where the player left
+    // it; the castling rights (the spare row 0: the player to move); book
+    // phase, the marks of both double steps, four plies, nothing taken, the
+    // computer's b8-c6 and the three entries of the history since the last pawn
+    // move.
+    std::vector<int16_t> words = {0, 20, 0, 1, 68, 0};
+    const int16_t columns[8][8] = {{4, 1, 0, 0, 0, 0, -1, -4},  {2, 1, 0, 0, 0, 0, -1, 0},
+                                   {3, 1, 0, 0, 0, -2, -1, -3}, {5, 1, 0, 0, 0, 0, -1, -5},
+                                   {6, 0, 0, 1, -1, 0, 0, -6},  {3, 1, 2, 0, 0, 0, -1, -3},
+                                   {0, 1, 0, 0, 0, 0, -1, -2},  {4, 1, 0, 0, 0, 0, -1, -4}};
+    for (const auto& column : columns)
+        words.insert(words.end(), column, column + 8);
+    const std::vector<int16_t> rest = {6, 3, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0,
+                                       1, 0, 5, 5, 4, 0, 2, 8, 3, 6, 3};
+    words.insert(words.end(), rest.begin(), rest.end());
+    std::string expected;
+    for (const int16_t word : words) {
+        expected += static_cast<char>(word & 0xFF);
+        expected += static_cast<char>((word >> 8) & 0xFF);
+    }
+    const std::string saved = FileText("tilanne.bin");
+    ASSERT_EQ(saved.size(), 186u + 3 * 34 + 16 * 2);
+    ExpectSameBytes(saved.substr(0, 186), expected);
+    std::string moveText;
+    for (size_t at = 186 + 3 * 34; at < saved.size(); at += 2) {
+        EXPECT_EQ(saved[at + 1], '\0');
+        moveText += saved[at];
+    }
+    EXPECT_EQ(moveText, "e2e4e7e5g1f3b8c6");
+
+    // The next start goes on from there.
+    ASSERT_EQ(RunWithKeys({"a", Esc, Esc}), 0);
+    EXPECT_EQ(G.PlyCount, 4);
+    EXPECT_EQ(G.MoveText, "e2e4e7e5g1f3b8c6");
+    EXPECT_EQ(Cell(3, 6), -Knight);
 }
 
 } // namespace

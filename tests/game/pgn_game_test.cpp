@@ -27,44 +27,7 @@ class PgnGameTest : public PlayFixture {
         FullReset();
     }
 
-    // Keys from the title key on: the cursor travels from square to square
-    // (real names, whatever colour the player has) and presses Enter.
-    struct Keys {
-        std::vector<std::string> List = {"t"};
-        int Col = 5, Row = 3;
-        int16_t PlayerIsBlack = 0;
-
-        Keys& To(const std::string& square) {
-            int col = square[0] - 'a' + 1;
-            int row = square[1] - '0';
-            if (PlayerIsBlack == 1) {
-                col = 9 - col;
-                row = 9 - row;
-            }
-            for (; Col < col; ++Col)
-                List.push_back(Right);
-            for (; Col > col; --Col)
-                List.push_back(Left);
-            for (; Row < row; ++Row)
-                List.push_back(Up);
-            for (; Row > row; --Row)
-                List.push_back(Down);
-            List.push_back(Enter);
-            return *this;
-        }
-        Keys& Play(const std::string& move) { return To(move.substr(0, 2)).To(move.substr(2, 2)); }
-        // Home, Home: the next game starts with the cursor of a new game.
-        Keys& NewGame() {
-            Then({Home, Home});
-            Col = 5;
-            Row = 3;
-            return *this;
-        }
-        Keys& Then(const std::vector<std::string>& keys) {
-            List.insert(List.end(), keys.begin(), keys.end());
-            return *this;
-        }
-    };
+    using Keys = PlayerKeys;
 
     static void Run(const Keys& keys) {
         HeadlessScriptKeys(keys.List);
@@ -171,6 +134,7 @@ TEST_F(PgnGameTest, MateAndStalemateByThePlayerAreResultsKeptInGames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Fen) + " " + c.Move);
         std::filesystem::remove("games.pgn");
+        std::filesystem::remove("lastgame.pgn");
         SaveResumable(c.Fen, c.Black);
         Keys keys;
         keys.PlayerIsBlack = c.Black;

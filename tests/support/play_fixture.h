@@ -4,8 +4,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "display/screen.h"
 #include "files/files.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "rules/board.h"
 #include "services/services.h"
 #include "shell/game_loop.h"
@@ -47,6 +52,81 @@ inline int RunProgramOnKeys(const std::vector<ScriptedKey>& keys) {
     char name[] = "morvelin";
     char* argv[] = {name, nullptr};
     return RunProgram(1, argv);
+}
+
+// The keys of a game from the title key on: the cursor travels from square
+// to square (real names, whatever colour the player has) and presses Enter.
+struct PlayerKeys {
+    std::vector<std::string> List = {"t"};
+    int Col = 5, Row = 3;
+    int16_t PlayerIsBlack = 0;
+
+    PlayerKeys& To(const std::string& square) {
+        int col = square[0] - 'a' + 1;
+        int row = square[1] - '0';
+        if (PlayerIsBlack == 1) {
+            col = 9 - col;
+            row = 9 - row;
+        }
+        for (; Col < col; ++Col)
+            List.push_back(KeyText::Right);
+        for (; Col > col; --Col)
+            List.push_back(KeyText::Left);
+        for (; Row < row; ++Row)
+            List.push_back(KeyText::Up);
+        for (; Row > row; --Row)
+            List.push_back(KeyText::Down);
+        List.push_back(KeyText::Enter);
+        return *this;
+    }
+    PlayerKeys& Play(const std::string& move) {
+        return To(move.substr(0, 2)).To(move.substr(2, 2));
+    }
+    // Home, Home: the next game starts with the cursor of a new game.
+    PlayerKeys& NewGame() {
+        Then({KeyText::Home, KeyText::Home});
+        Col = 5;
+        Row = 3;
+        return *this;
+    }
+    PlayerKeys& Then(const std::vector<std::string>& keys) {
+        List.insert(List.end(), keys.begin(), keys.end());
+        return *this;
+    }
+};
+
+// One start of the program in the current directory with a fresh backend
+// and game, ended once the script is used up as HeadlessEndAfterScript says.
+inline int RunScripted(const std::vector<ScriptedKey>& script, HeadlessEnd end = HeadlessEnd::Quit,
+                       int64_t questionsAfterScript = -1) {
+    HeadlessReset();
+    FullReset();
+    HeadlessEndAfterScript(end, questionsAfterScript);
+    return RunProgramOnKeys(script);
+}
+
+// The same start in a child process, killed there as kill -9 would end it
+// (when the game waits after the script, or that many questions for input
+// after it). True when the child died of the kill.
+inline bool RunScriptedAndKilled(const std::vector<ScriptedKey>& script,
+                                 int64_t questionsAfterScript = -1) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        RunScripted(script, HeadlessEnd::Kill, questionsAfterScript);
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+// Each key pressed when the game next waits idly.
+inline std::vector<ScriptedKey> IdleScript(const std::vector<std::string>& keys) {
+    std::vector<ScriptedKey> script;
+    for (const std::string& key : keys)
+        script.push_back({key, Idle});
+    return script;
 }
 
 inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
