@@ -68,6 +68,7 @@ done
 
 if ((check)); then
   if ((${#missing[@]})); then
+    echo "source files without their SPDX line (scripts/spdx-headers.sh adds it):"
     printf '%s\n' "${missing[@]}"
     exit 1
   fi
