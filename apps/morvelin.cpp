@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "display/screen.h"
+#include "engine/engine.h"
 #include "platform/platform.h"
 #include "shell/game_loop.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     constexpr int IconSize = 64;
     const std::vector<uint8_t> icon = GameIconPixels(IconSize);
     PlatformSetIcon(icon.data(), IconSize);
+    SetSearchThreads(GameSearchThreads());
     const int code = RunProgram(argc, argv);
     PlatformClose();
     return code;

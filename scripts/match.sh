@@ -4,7 +4,7 @@
 #
 #   scripts/match.sh --a morvelin --b fairymax --games 100 --tc 10+0.1 --concurrency 5
 #
-# Engines: morvelin, morvelin-polyglot, fairymax, phalanx, stockfish:ELO.
+# Engines: morvelin, morvelin:THREADS, morvelin-polyglot, fairymax, phalanx, stockfish:ELO.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh measure

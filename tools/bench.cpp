@@ -1,15 +1,17 @@
 // morvelin-bench: the engine's speed and its fingerprint.
 //
-//   morvelin-bench [--depth D] [--fen]   fixed-depth search of the bench positions
-//   morvelin-bench --mate [--fen]        the mate solver in mate-solver mode
+//   morvelin-bench [--depth D] [--threads N] [--fen]   fixed-depth search of the bench positions
+//   morvelin-bench --mate [--fen]                      the mate solver in mate-solver mode
 //
 // The search bench deepens over the computer's moves of each position to the
 // iteration depth D (default 16, that is five plies) with a fixed random
 // seed, and prints the number of node calls (ComputerNode + PlayerNode): that
 // count changes only when the search's behaviour changes. --fen prints the
 // positions, one FEN a line (with --mate: "FEN;moves"), for scripts that run
-// another engine on the same set. The mate bench times the solver on published mate-in-two and
-// mate-in-three problems until it returns the first mating move.
+// another engine on the same set. With --threads N (default 1) the search
+// runs on N threads: the moves, scores and node counts are the same, and the
+// work the threads threw away is reported after them. The mate bench times the solver on published
+// mate-in-two and mate-in-three problems until it returns the first mating move.
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +112,18 @@ int SearchBench(int16_t depth) {
     std::printf("Seconds: %.3f\n", totalSeconds);
     std::printf("Nodes/second: %.0f\n",
                 totalSeconds > 0 ? static_cast<double>(totalNodes) / totalSeconds : 0.0);
+    if (SearchThreadCount() > 1) {
+        const SplitCounts& split = SplitSearchCounts();
+        std::printf("Threads: %d\n", SearchThreadCount());
+        std::printf("Nodes thrown away: %llu (%.1f %% of the nodes searched)\n",
+                    static_cast<unsigned long long>(split.ThrownAwayNodeCalls),
+                    totalNodes > 0 ? 100.0 * static_cast<double>(split.ThrownAwayNodeCalls) /
+                                         static_cast<double>(totalNodes)
+                                   : 0.0);
+        std::printf("Candidates searched again: %llu of %llu searches\n",
+                    static_cast<unsigned long long>(split.SearchedAgain),
+                    static_cast<unsigned long long>(split.Searches));
+    }
     return 0;
 }
 
@@ -150,6 +164,7 @@ int MateBench() {
 
 int main(int argc, char** argv) {
     int16_t depth = 16;
+    int threads = 1;
     bool mate = false, listFens = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--mate") == 0)
@@ -158,8 +173,12 @@ int main(int argc, char** argv) {
             listFens = true;
         else if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc)
             depth = static_cast<int16_t>(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc &&
+                 std::atoi(argv[i + 1]) >= 1)
+            threads = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: morvelin-bench [--depth D] [--fen] | --mate\n");
+            std::fprintf(stderr,
+                         "usage: morvelin-bench [--depth D] [--threads N] [--fen] | --mate\n");
             return 2;
         }
     }
@@ -175,6 +194,7 @@ int main(int argc, char** argv) {
     }
     if (!PlatformOpen("morvelin-bench")) return 1;
     OpenDisplay();
+    SetSearchThreads(threads);
     const int result = mate ? MateBench() : SearchBench(depth);
     PlatformClose();
     return result;

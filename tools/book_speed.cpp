@@ -45,7 +45,7 @@ void WriteWorstBook() {
         book += record;
     }
     book.resize(BookSizeLimit, ' ');
-    std::ofstream(BookPath, std::ios::binary) << book;
+    std::ofstream(TheSearchControl.BookPath, std::ios::binary) << book;
 }
 
 } // namespace
@@ -61,7 +61,7 @@ int main() {
     WriteWorstBook();
 
     // The file read and the lookup, then the lookup alone on the bytes.
-    std::ifstream file(BookPath, std::ios::binary);
+    std::ifstream file(TheSearchControl.BookPath, std::ios::binary);
     const std::string book((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     constexpr int Lookups = 5;

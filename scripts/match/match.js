@@ -8,13 +8,17 @@
 //
 //   node match.js --a ENGINE --b ENGINE [--games N] [--tc BASE+INC]
 //                 [--concurrency K] [--pgn FILE] [--max-plies N] [--strict yes]
+//                 [--openings FILE]
 //
-// ENGINE: morvelin (build/morvelin-uci over UCI), morvelin-polyglot (the same
+// ENGINE: morvelin or morvelin:THREADS (build/morvelin-uci over UCI, on one
+// thread or on THREADS), morvelin-polyglot (the same
 // under polyglot, over xboard), fairymax, phalanx, stockfish or
 // stockfish:ELO (limited with UCI_LimitStrength and UCI_Elo). Time control
 // in seconds per game and per move, e.g. 10+0.1. The exit status is 1 when
 // MORVELIN made a fault (with --strict yes: when either engine did).
-// MORVELIN_UCI names another build of the engine.
+// MORVELIN_UCI names another build of the engine. --openings reads the
+// openings from a file instead, one a line in UCI moves ("e2e4 e7e5 ..."),
+// blank lines and lines starting with # left out.
 'use strict';
 
 const { spawn } = require('child_process');
@@ -68,6 +72,7 @@ function parseArguments(argv) {
     else if (key === '--max-plies') options.maxPlies = Number(value);
     else if (key === '--pgn') options.pgn = value;
     else if (key === '--strict') options.strict = value === 'yes';
+    else if (key === '--openings') options.openings = value;
     else throw new Error(`unknown option ${key}`);
   }
   if (!options.a || !options.b) throw new Error('--a and --b name the two engines');
@@ -272,6 +277,9 @@ class XboardPlayer {
 function makePlayer(spec) {
   const uci = process.env.MORVELIN_UCI || path.join(repository, 'build', 'morvelin-uci');
   if (spec === 'morvelin') return new UciPlayer('MORVELIN', uci, [], { OwnBook: 'false' });
+  const threaded = /^morvelin:(\d+)$/.exec(spec);
+  if (threaded)
+    return new UciPlayer(`MORVELIN ${threaded[1]} threads`, uci, [], { OwnBook: 'false', Threads: threaded[1] });
   if (spec === 'morvelin-polyglot')
     return new XboardPlayer('MORVELIN (polyglot)', '/usr/games/polyglot',
       ['-noini', '-log', 'false', '-ec', uci, '-en', 'MORVELIN', '-uci', 'OwnBook=false']);
@@ -411,9 +419,14 @@ function summary(wins, draws, losses) {
 async function main() {
   const options = parseArguments(process.argv);
   const directory = fs.mkdtempSync(path.join(require('os').tmpdir(), 'morvelin-match-'));
+  const openings = options.openings
+    ? fs.readFileSync(options.openings, 'utf8').split('\n').map((line) => line.trim())
+      .filter((line) => line !== '' && !line.startsWith('#')).map((line) => line.split(/\s+/))
+    : OPENINGS;
+  if (openings.length === 0) throw new Error(`no openings in ${options.openings}`);
   const schedule = [];
   for (let i = 0; i < options.games; ++i) {
-    const opening = OPENINGS[Math.floor(i / 2) % OPENINGS.length];
+    const opening = openings[Math.floor(i / 2) % openings.length];
     const aWhite = i % 2 === 0;
     schedule.push({ number: i + 1, white: aWhite ? options.a : options.b, black: aWhite ? options.b : options.a, aWhite, opening });
   }

@@ -20,13 +20,12 @@ bool HasSelection() {
 // Whether a side has a legal move, generated into the top of the move stack,
 // where nothing lives while the game waits for a key.
 bool HasLegalMove(int side) {
-    constexpr int16_t Scratch = MoveStackSize - 400;
-    int16_t end = Scratch;
+    int16_t end = ScratchMoveEntry;
     if (side > 0)
         GeneratePlayerMoves(end);
     else
         GenerateComputerMoves(end);
-    return end != Scratch;
+    return end != ScratchMoveEntry;
 }
 
 std::string PlayerEnd() {

@@ -33,21 +33,42 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
 // move, with its score. A front end with clocks of its own arms the same net
 // around its searches with its allowance.
 float SafetyNetSeconds(float allowance);
+// What steers the searches from outside the game: what a front end sets
+// around them and the deadline armed for the one running. None of it belongs
+// to a game, so the game's resets (a new game, a position set up) leave it.
+struct SearchControl {
+    // Seconds the computer may think for a move instead of the game's clock
+    // balance, when 0 or more (see ThinkingAllowance); set by a front end.
+    float FixedAllowance = -1.0f;
+    // A front end's budget of search nodes (SearchNodeCalls) that interrupts
+    // the search as the deadline does; 0 for none.
+    uint64_t NodeLimit = 0;
+    // Whether the move selection and the mate solver note a mate found and
+    // the end of mate-solver mode in the game record; a front end without a
+    // record (the UCI engine) turns it off.
+    bool CommentsRecorded = true;
+    // The opening book; the game's is avaukset.rnd in the current directory.
+    std::string BookPath = "avaukset.rnd";
+    // The armed deadline, in milliseconds (0: none armed). It counts from
+    // the first key poll after it was armed, so that arming it costs no
+    // reading of the clock.
+    uint64_t DeadlineSpanMs = 0;
+    uint64_t DeadlineStartMs = 0;
+    bool DeadlineStarted = false;
+    // 1 once the armed deadline (or the node limit), not a key, has
+    // interrupted the search.
+    int16_t DeadlineReached = 0;
+};
+extern SearchControl TheSearchControl;
 // From the next key poll on, the search is interrupted once seconds have
 // passed; until DisarmSearchDeadline.
 void ArmSearchDeadline(float seconds);
 void DisarmSearchDeadline();
-// 1 once the armed deadline (or the node limit), not a key, has interrupted
-// the search.
-extern int16_t DeadlineReached;
-// A front end's budget of search nodes (SearchNodeCalls) that interrupts the
-// search the same way; 0 for none.
-extern uint64_t SearchNodeLimit;
 
 // The iterative deepening of the move selection, one iteration a call, for
 // a front end that reports every iteration. ChooseComputerMove is the book,
 // the mate solver, then BeginDeepening, DeepenOnce until it says no, and
-// EndDeepening.
+// EndDeepening, all on one Deepening of its own.
 struct Deepening {
     int16_t Candidates; // the computer's moves, repetitions filtered out
     int16_t Depth;      // of the iteration run last (4 units a ply); -1 before
@@ -55,25 +76,20 @@ struct Deepening {
     bool Completed;                                  // the iteration run last was not interrupted
     float Start, LastProgress;
 };
-extern Deepening TheDeepening;
 // The candidates; false when the computer has no legal move.
-bool BeginDeepening();
+bool BeginDeepening(Deepening& deepening);
 // Runs the next iteration; false when no further iteration is to follow
 // (the time rule, an interruption, a single candidate, the deepest level).
-bool DeepenOnce();
+bool DeepenOnce(Deepening& deepening);
 // The move to play: the last completed iteration's best.
-Move EndDeepening();
+Move EndDeepening(const Deepening& deepening);
 
-// The move selection and the mate solver note a mate found and the end of
-// mate-solver mode in the game record; a front end without a record (the
-// UCI engine) turns that off.
-extern bool EngineCommentsRecorded;
+// Notes a line in the game record when TheSearchControl.CommentsRecorded.
 void RecordEngineComment(const std::string& note);
 
 // Seconds the computer may think for this move: the game's clock balance
-// (ClockDifference), or FixedAllowance when a front end set one (0 or
-// more) and no found mate is being played out.
-extern float FixedAllowance;
+// (ClockDifference), or TheSearchControl.FixedAllowance when a front end set
+// one and no found mate is being played out.
 float ThinkingAllowance();
 
 // Search nodes below the root. score is written; depth holds its entry value
@@ -82,8 +98,10 @@ void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 
 // Entries into ComputerNode and PlayerNode since the program started. Not
-// part of the game; the benchmark prints it as the search's fingerprint.
-extern uint64_t SearchNodeCalls;
+// part of the game; the benchmark prints it as the search's fingerprint. Each
+// thread counts its own; a search on several threads adds the nodes of the
+// results it keeps to the count of the thread that called it.
+extern thread_local constinit uint64_t SearchNodeCalls;
 
 // Iterative deepening over the computer's legal moves (generated at entry 1)
 // with depths 0, 4, ... lastDepth, the same root as ChooseComputerMove but
@@ -93,11 +111,31 @@ extern uint64_t SearchNodeCalls;
 // and the tests.
 void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore);
 
+// The threads the search runs on (1 at the start): the root's candidates
+// are searched side by side, and for every iteration the move and score are
+// those of the search on one thread. The nodes of the results kept are
+// counted as the one-core search counts them (SearchNodeCalls,
+// PositionCount); the work thrown away is counted apart.
+void SetSearchThreads(int count);
+int SearchThreadCount();
+struct SplitCounts {
+    uint64_t Iterations = 0;          // split over the threads
+    uint64_t Searches = 0;            // of candidates, on any thread
+    uint64_t SearchedAgain = 0;       // searches whose result could not be kept
+    uint64_t ThrownAwayNodeCalls = 0; // node calls of the results not kept
+};
+const SplitCounts& SplitSearchCounts();
+void ResetSplitSearchCounts();
+// The game's threads: the environment variable MORVELIN_THREADS when it
+// holds a number from 1 on, otherwise the machine's cores up to
+// GameThreadLimit.
+constexpr int GameThreadLimit = 4;
+int GameSearchThreads();
+
 // Evaluation: material, phase and the six position tables, once per move.
 void PrepareEvaluation();
 
-// Opening book; the game's is avaukset.rnd in the current directory.
-extern std::string BookPath;
+// Opening book, read from TheSearchControl.BookPath.
 // A book file larger than BookSizeLimit (16 MiB, over 200,000 lines) counts
 // as absent.
 constexpr size_t BookSizeLimit = size_t{16} << 20;
@@ -105,13 +143,12 @@ void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow
 // The same on the book's bytes in memory.
 void BookMoveFrom(std::string_view book, int16_t& fromCol, int16_t& fromRow, int16_t& toCol,
                   int16_t& toRow);
-void SearchBook(std::string_view book, float& lo, float& hi, int16_t& count);
+// The candidates one lookup in the book's bytes lists for the moves played.
+int16_t BookCandidateCount(std::string_view book);
 
-// Mate solver.
+// Mate solver. A mate found gives G.MateInMoves the computer's moves to it,
+// the first included.
 void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow);
 void MateDefence(int16_t& score, int16_t& depth, int16_t& first);
 void MateAttack(int16_t& score, int16_t& depth, int16_t& first);
 int16_t LacksMatingForce(int16_t side);
-// The computer's moves, the first included, of the mate the solver found
-// last.
-extern int16_t MateSolverMoves;

@@ -6,6 +6,7 @@
 // of the book, at length in mate-solver mode.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "display/screen.h"
 #include "engine/engine.h"
@@ -18,7 +19,6 @@ namespace {
 // Per root candidate: 0 takes part in the next pass, -100 is dropped, any
 // other value is the candidate's value in the pass just run.
 constexpr int16_t Dropped = -100;
-int16_t CandidateMarks[MoveStackSize];
 
 int16_t Defence(int16_t depth, int16_t first);
 
@@ -105,8 +105,6 @@ void ShowSolverText(int a, int b) {
 
 } // namespace
 
-int16_t MateSolverMoves = 0;
-
 int16_t LacksMatingForce(int16_t side) {
     int queens = 0, rooks = 0, bishops = 0, knights = 0;
     for (int col = 1; col <= 8; ++col) {
@@ -148,8 +146,7 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
 
     // 5. D is the number of the computer's moves after its first; K the
     // candidates taking part in the pass.
-    for (int16_t i = 1; i <= n; ++i)
-        CandidateMarks[i] = 0;
+    std::vector<int16_t> marks(static_cast<size_t>(n) + 1, 0);
     if (G.SolveCounter == 0) G.SolverWidth = 1;
     int16_t depth = 0;
     int16_t taking = n;
@@ -159,7 +156,7 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
         DrawLevelBar(static_cast<int16_t>(-2 * depth - 2));
         int16_t best = -ScoreBound, bestIndex = 0, started = 0;
         for (int16_t i = 1; i <= n; ++i) {
-            if (CandidateMarks[i] != 0) continue;
+            if (marks[i] != 0) continue;
             if (depth > 0 && G.SolverWidth > 1) ShowSolverText(G.SolverWidth, taking - started);
             ++started;
             TrialUndo undo;
@@ -168,7 +165,7 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
             const int16_t child = Defence(depth, static_cast<int16_t>(n + 1));
             G.SideToMove = static_cast<int16_t>(-G.SideToMove);
             const int16_t v = static_cast<int16_t>(-child);
-            CandidateMarks[i] = v;
+            marks[i] = v;
             if (v > best) {
                 best = v;
                 bestIndex = i;
@@ -178,7 +175,7 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
         }
 
         if (best > ForcedWinScore) {
-            MateSolverMoves = static_cast<int16_t>(depth + 1);
+            G.MateInMoves = static_cast<int16_t>(depth + 1);
             ++G.SolveCounter;
             if (G.MateMoveLimit > 0) --G.MateMoveLimit;
             const Move& move = G.MoveStack[bestIndex];
@@ -193,11 +190,11 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
         // Only the promising candidates (+100) go on to the next pass.
         taking = 0;
         for (int16_t i = 1; i <= n; ++i) {
-            if (CandidateMarks[i] > 0) {
-                CandidateMarks[i] = 0;
+            if (marks[i] > 0) {
+                marks[i] = 0;
                 ++taking;
             } else {
-                CandidateMarks[i] = Dropped;
+                marks[i] = Dropped;
             }
         }
 
@@ -221,7 +218,7 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
             ++G.SolverWidth;
             depth = 0;
             for (int16_t i = 1; i <= n; ++i)
-                CandidateMarks[i] = 0;
+                marks[i] = 0;
             taking = n;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "display/screen.h"
 #include "engine/engine.h"
+#include "engine/root_search.h"
 #include "engine/trial_move.h"
 #include "files/files.h"
 #include "rules/board.h"
@@ -28,6 +29,80 @@ void ShowRootProgress(int16_t remaining, int16_t candidates) {
     DrawShadedText(std::to_string(remaining) + "/" + total, 50, 50);
 }
 
+} // namespace
+
+void ShowRootProgressIfDue(int16_t depth, int16_t remaining, int16_t candidates,
+                           float& lastProgress) {
+    if (depth <= 6) return;
+    const float now = TimeOfDay();
+    if (std::fabs(now - lastProgress) <= 0.5f) return;
+    lastProgress = now;
+    ShowRootProgress(remaining, candidates);
+}
+
+namespace {
+
+// Makes candidate f, lets search fill in the bound and the reply, undoes it.
+template <typename Search> RootTrial OnRootCandidate(int16_t f, int16_t n, Search search) {
+    WorkingState& w = Working();
+    const Move move = w.MoveStack[f];
+    int m = CaptureTerm<ComputerSide>(Cell(move.ToCol, move.ToRow));
+    TrialUndo undo;
+    m += MakeTrialMove<ComputerSide, true>(move, undo, n);
+    w.SideToMove = static_cast<int16_t>(-w.SideToMove);
+    RootTrial trial{static_cast<int16_t>(m), 0, 0};
+    search(trial);
+    w.SideToMove = static_cast<int16_t>(-w.SideToMove);
+    UndoTrialMove<ComputerSide>(undo);
+    return trial;
+}
+
+} // namespace
+
+RootTrial TryRootCandidate(int16_t f, int16_t n, int16_t depth, int16_t best) {
+    return OnRootCandidate(f, n, [&](RootTrial& trial) {
+        Working().PositionCount += 1;
+        trial.Bound = RootBound(trial.Gain, best);
+        int16_t childDepth = depth;
+        int16_t childFirst = static_cast<int16_t>(n + 1);
+        PlayerNode(trial.Reply, childDepth, childFirst, trial.Bound);
+    });
+}
+
+RootTrial TraceRootCandidate(int16_t f, int16_t n, int16_t depth, ReplyTrace& trace) {
+    return OnRootCandidate(f, n, [&](RootTrial& trial) {
+        Working().PositionCount += 1;
+        trial.Bound = trace.Bound.load();
+        trial.Reply = TracedPlayerNode(depth, static_cast<int16_t>(n + 1), trace);
+    });
+}
+
+int16_t RootGain(int16_t f, int16_t n) {
+    return OnRootCandidate(f, n, [](RootTrial&) {}).Gain;
+}
+
+// Unlike the levels below, the root does not discount the reply by 0.97.
+int16_t RootValue(const RootTrial& trial) {
+    return Nearest(static_cast<float>(trial.Gain - trial.Reply) + 5.0f * RandomNumber());
+}
+
+namespace {
+
+// The candidates in order on this thread, until a forced win or an
+// interruption.
+void SearchCandidatesInOrder(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bestScore,
+                             float& lastProgress) {
+    for (int16_t f = 1; f <= n; ++f) {
+        ShowRootProgressIfDue(depth, static_cast<int16_t>(n - f + 1), n, lastProgress);
+        const int16_t v = RootValue(TryRootCandidate(f, n, depth, bestScore));
+        if (v > bestScore) {
+            bestScore = v;
+            bestIndex = f;
+        }
+        if (bestScore > ForcedWinScore || G.InterruptFlag == 1) return;
+    }
+}
+
 // One iteration over the candidates 1 .. n at depth D. Leaves bestScore and
 // bestIndex at the best move found; stops early on a forced win (above ForcedWinScore)
 // or an interruption. lastProgress is the time of the last progress text.
@@ -35,48 +110,14 @@ void RunRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& bes
                       float& lastProgress) {
     DrawLevelBar(static_cast<int16_t>(depth / 4 + 1)); // the plies this iteration looks ahead
     bestScore = NoMoveScore;
-    int16_t started = 0;
-    for (int16_t f = 1; f <= n; ++f) {
-        if (depth > 6) {
-            const float now = TimeOfDay();
-            if (std::fabs(now - lastProgress) > 0.5f) {
-                lastProgress = now;
-                ShowRootProgress(static_cast<int16_t>(n - started), n);
-            }
-        }
-        ++started;
-
-        const Move move = G.MoveStack[f];
-        int m = CaptureTerm<ComputerSide>(Cell(move.ToCol, move.ToRow));
-        TrialUndo undo;
-        m += MakeTrialMove<ComputerSide, true>(move, undo, n);
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
-        G.PositionCount += 1;
-        // The extra 5 keeps a reply search from cutting off a move that the
-        // random term could still lift above the best.
-        const int x = m - bestScore + 5;
-        int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
-        int16_t childScore = 0;
-        int16_t childDepth = depth;
-        int16_t childFirst = static_cast<int16_t>(n + 1);
-        PlayerNode(childScore, childDepth, childFirst, childBound);
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
-        const int16_t v = Nearest(static_cast<float>(m - childScore) + 5.0f * RandomNumber());
-        if (v > bestScore) {
-            bestScore = v;
-            bestIndex = f;
-        }
-        UndoTrialMove<ComputerSide>(undo);
-
-        if (bestScore > ForcedWinScore) {
-            if (InSolveMode()) {
-                ++G.SolveCounter;
-                if (G.MateMoveLimit > 0) --G.MateMoveLimit;
-                if (depth > 0) RecordEngineComment("..." + std::to_string((depth + 4) / 8));
-            }
-            break;
-        }
-        if (G.InterruptFlag == 1) break;
+    if (SearchThreadCount() > 1 && n > 1 && n <= TracedMoves)
+        SplitRootIteration(n, depth, bestIndex, bestScore, lastProgress);
+    else
+        SearchCandidatesInOrder(n, depth, bestIndex, bestScore, lastProgress);
+    if (bestScore > ForcedWinScore && InSolveMode()) {
+        ++G.SolveCounter;
+        if (G.MateMoveLimit > 0) --G.MateMoveLimit;
+        if (depth > 0) RecordEngineComment("..." + std::to_string((depth + 4) / 8));
     }
 }
 
@@ -92,12 +133,6 @@ bool AllPositive(int16_t a, int16_t b, int16_t c, int16_t d) {
     return a > 0 && b > 0 && c > 0 && d > 0;
 }
 
-// The deadline counts from the first key poll after it was armed, so that
-// arming it costs no reading of the clock.
-uint64_t DeadlineSpanMs = 0; // 0: none armed
-uint64_t DeadlineStartMs = 0;
-bool DeadlineStarted = false;
-
 // The deadline is never left armed for a later search, whatever way this
 // one ends.
 struct ArmedDeadline {
@@ -109,41 +144,50 @@ struct ArmedDeadline {
 
 } // namespace
 
-int16_t DeadlineReached = 0;
-uint64_t SearchNodeLimit = 0;
+SearchControl TheSearchControl;
 
 float SafetyNetSeconds(float allowance) {
     return 2.0f * std::max(allowance, 0.0f) + 1.0f;
 }
 
 void ArmSearchDeadline(float seconds) {
-    DeadlineSpanMs = static_cast<uint64_t>(std::max(seconds, 0.001f) * 1000.0f);
-    DeadlineStarted = false;
-    DeadlineReached = 0;
+    SearchControl& c = TheSearchControl;
+    c.DeadlineSpanMs = static_cast<uint64_t>(std::max(seconds, 0.001f) * 1000.0f);
+    c.DeadlineStarted = false;
+    c.DeadlineReached = 0;
 }
 
 void DisarmSearchDeadline() {
-    DeadlineSpanMs = 0;
+    TheSearchControl.DeadlineSpanMs = 0;
 }
 
 void CheckForInterrupt() {
+    if (HelperInterruptCheck()) return;
     if (KeyCheck()) {
         const std::string key = KeyNoWait();
-        if (key == " " || QuitRequested()) G.InterruptFlag = 1;
+        if (key == " " || QuitRequested()) {
+            G.InterruptFlag = 1;
+            StopSplitHelpers();
+        }
     }
-    if (SearchNodeLimit != 0 && SearchNodeCalls >= SearchNodeLimit && G.InterruptFlag == 0) {
+    SearchControl& c = TheSearchControl;
+    if (c.NodeLimit != 0 && SearchNodeCalls >= c.NodeLimit && G.InterruptFlag == 0) {
         G.InterruptFlag = 1;
-        DeadlineReached = 1;
+        c.DeadlineReached = 1;
+        StopSplitHelpers();
     }
-    if (DeadlineSpanMs == 0) return;
-    const uint64_t nowMs = KeyCheckMilliseconds();
-    if (!DeadlineStarted) {
-        DeadlineStartMs = nowMs;
-        DeadlineStarted = true;
-    } else if (nowMs - DeadlineStartMs >= DeadlineSpanMs && G.InterruptFlag == 0) {
-        G.InterruptFlag = 1;
-        DeadlineReached = 1;
+    if (c.DeadlineSpanMs != 0) {
+        const uint64_t nowMs = KeyCheckMilliseconds();
+        if (!c.DeadlineStarted) {
+            c.DeadlineStartMs = nowMs;
+            c.DeadlineStarted = true;
+        } else if (nowMs - c.DeadlineStartMs >= c.DeadlineSpanMs && G.InterruptFlag == 0) {
+            G.InterruptFlag = 1;
+            c.DeadlineReached = 1;
+            StopSplitHelpers();
+        }
     }
+    if (OwnSplitTaskAbandoned()) G.InterruptFlag = 1;
 }
 
 void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
@@ -160,23 +204,19 @@ void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore) {
     }
 }
 
-bool EngineCommentsRecorded = true;
-
 void RecordEngineComment(const std::string& note) {
     // A think cut short by a quit is abandoned with all it found.
-    if (EngineCommentsRecorded && !QuitRequested())
+    if (TheSearchControl.CommentsRecorded && !QuitRequested())
         RecordMove("", "", "", "", note, NeutralTextColour());
 }
 
-float FixedAllowance = -1.0f;
-Deepening TheDeepening;
-
 float ThinkingAllowance() {
-    if (FixedAllowance >= 0.0f && G.SolveCounter == 0) return FixedAllowance;
+    const float fixed = TheSearchControl.FixedAllowance;
+    if (fixed >= 0.0f && G.SolveCounter == 0) return fixed;
     return ClockDifference();
 }
 
-bool BeginDeepening() {
+bool BeginDeepening(Deepening& d) {
     // 5. to 7. The candidates.
     G.ShownTime.clear();
     UpdateClockDisplay();
@@ -184,7 +224,6 @@ bool BeginDeepening() {
     int16_t end = 1;
     GenerateComputerMoves(end);
     if (end == 1 || !FilterRepetitions(end)) return false;
-    Deepening& d = TheDeepening;
     d = Deepening{};
     d.Candidates = static_cast<int16_t>(end - 1);
     // A found mate is being played out only while the solver keeps finding
@@ -198,8 +237,7 @@ bool BeginDeepening() {
     return true;
 }
 
-bool DeepenOnce() {
-    Deepening& d = TheDeepening;
+bool DeepenOnce(Deepening& d) {
     const int16_t n = d.Candidates;
     if (d.Depth < 0)
         d.Depth = 0;
@@ -243,19 +281,18 @@ bool DeepenOnce() {
     return G.InterruptFlag == 0;
 }
 
-Move EndDeepening() {
+Move EndDeepening(const Deepening& d) {
     // 10. and 11. An interrupted iteration does not count: play the move of
     // the last completed one. When Space came during the very first iteration
     // there is none, so the best move of the interrupted one is played (there
     // always is one: the root examines a move before it looks at the flag).
-    const Deepening& d = TheDeepening;
     int16_t chosen = d.BestIndex;
     if (G.InterruptFlag == 1) {
         G.SolveCounter = 0;
         if (d.PreviousBestIndex > 0) chosen = d.PreviousBestIndex;
         // Stopped by the safety net, the move is the search's own: the
         // record gives its score, not "(force using)".
-        if (DeadlineReached == 1) {
+        if (TheSearchControl.DeadlineReached == 1) {
             G.InterruptFlag = 0;
             if (d.PreviousBestIndex == 0) G.MoveScore = d.BestScore;
         }
@@ -293,7 +330,6 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
     DrawLevelBar(0);
     if (AllPositive(fromCol, fromRow, toCol, toRow)) {
         G.MoveScore = MateScore;
-        G.MateInMoves = MateSolverMoves;
         return MoveChoice::Chosen;
     }
     // A book answer with a non-positive coordinate is no move; do not let it
@@ -301,16 +337,16 @@ MoveChoice ChooseComputerMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol
     fromCol = fromRow = toCol = toRow = 0;
 
     // 5. to 11.
-    if (!BeginDeepening()) return MoveChoice::GameOver;
+    Deepening d;
+    if (!BeginDeepening(d)) return MoveChoice::GameOver;
     {
         const ArmedDeadline deadline(SafetyNetSeconds(ThinkingAllowance()));
-        while (DeepenOnce()) {
+        while (DeepenOnce(d)) {
         }
     }
-    const Move move = EndDeepening();
+    const Move move = EndDeepening(d);
     // The plies of the iteration whose move is played: the one before the
     // last when the last was cut short.
-    const Deepening& d = TheDeepening;
     const bool last = d.Completed || d.PreviousBestIndex == 0;
     G.SearchPlies = static_cast<int16_t>((last ? d.Depth : d.Depth - 4) / 4 + 1);
     fromCol = move.FromCol;

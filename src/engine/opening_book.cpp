@@ -7,13 +7,12 @@
 // as absent.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/engine.h"
 #include "files/files.h"
 #include "rules/board.h"
 #include "services/services.h"
-
-std::string BookPath = "avaukset.rnd";
 
 namespace {
 
@@ -27,25 +26,28 @@ constexpr int64_t RecordLimit = int64_t{1} << 24;
 // alive and a request to stop be obeyed.
 constexpr int RecordsPerPoll = 2048;
 
-int RecordsSincePoll = 0;
-bool LookupStopped = false;
+// Everything one lookup works with, from the listing of the legal moves to
+// the candidate drawn.
+struct BookLookup {
+    explicit BookLookup(std::string_view book) : Book(book) {}
+    std::string_view Book;
+    // The computer's legal moves in the position the book is consulted for.
+    std::vector<Move> LegalMoves;
+    // Candidates 1 .. Count; entry 0 is the read buffer.
+    std::string Candidates[CandidateSlots];
+    int16_t Count = 0;
+    std::string UpperRecord;
+    int RecordsSincePoll = 0;
+    bool Stopped = false; // a request to quit came during the lookup
+};
 
-std::string BookCandidates[CandidateSlots];
-std::string UpperRecord;
-
-// The computer's legal moves in the position the book is consulted for.
-Move LegalMoves[MoveStackSize];
-int LegalMoveCount = 0;
-
-void ListLegalMoves() {
+void ListLegalMoves(BookLookup& lookup) {
     const int16_t side = G.SideToMove;
     G.SideToMove = -1; // castling is tested for the side whose moves are generated
     int16_t next = 1;
     GenerateComputerMoves(next);
     G.SideToMove = side;
-    LegalMoveCount = next - 1;
-    for (int i = 0; i < LegalMoveCount; ++i)
-        LegalMoves[i] = G.MoveStack[i + 1];
+    lookup.LegalMoves.assign(G.MoveStack + 1, G.MoveStack + next);
 }
 
 int16_t SquareValue(char c) {
@@ -56,7 +58,7 @@ int16_t SquareValue(char c) {
 
 // The board move named by the four characters at offset L of a line, or
 // false when they are not a move among the computer's legal moves.
-bool BoardMoveAt(const std::string& line, size_t offset, Move& move) {
+bool BoardMoveAt(const BookLookup& lookup, const std::string& line, size_t offset, Move& move) {
     const char* c = line.data() + offset;
     if (c[0] < 'a' || c[0] > 'h' || c[1] < '1' || c[1] > '8' || c[2] < 'a' || c[2] > 'h' ||
         c[3] < '1' || c[3] > '8')
@@ -66,8 +68,7 @@ bool BoardMoveAt(const std::string& line, size_t offset, Move& move) {
         for (int16_t& x : v)
             x = static_cast<int16_t>(9 - x);
     move = {v[0], v[1], v[2], v[3]};
-    for (int i = 0; i < LegalMoveCount; ++i) {
-        const Move& m = LegalMoves[i];
+    for (const Move& m : lookup.LegalMoves) {
         if (m.FromCol == move.FromCol && m.FromRow == move.FromRow && m.ToCol == move.ToCol &&
             m.ToRow == move.ToRow)
             return true;
@@ -84,22 +85,22 @@ std::string PaddedRecord(const std::string& text) {
 // Steps shared by a one-line range and a matching middle record: the line
 // must go on after the moves played, its next move must not be listed yet,
 // and it must be playable.
-void AddCandidate(const std::string& record, int16_t& count) {
+void AddCandidate(BookLookup& lookup, const std::string& record) {
     const size_t length = G.MoveText.size();
     const size_t end = record.find_last_not_of(' ');
     const size_t textLength = end == std::string::npos ? 0 : end + 1;
     if (textLength < length + 4) return;
     const char* next = record.data() + length;
-    for (int i = 1; i <= count; ++i) {
-        const char* listed = BookCandidates[i].data() + length;
+    for (int i = 1; i <= lookup.Count; ++i) {
+        const char* listed = lookup.Candidates[i].data() + length;
         if (listed[0] == next[0] && listed[1] == next[1] && listed[2] == next[2] &&
             listed[3] == next[3])
             return;
     }
     Move move{};
-    if (!BoardMoveAt(record, length, move)) return;
-    ++count;
-    BookCandidates[count] = record;
+    if (!BoardMoveAt(lookup, record, length, move)) return;
+    ++lookup.Count;
+    lookup.Candidates[lookup.Count] = record;
 }
 
 // Record k (from 1); bytes beyond the end of the book read as blanks.
@@ -114,43 +115,79 @@ void ReadBookRecord(std::string_view book, int64_t number, std::string& record) 
     record.replace(0, length, book.data() + start, length);
 }
 
-} // namespace
-
-void SearchBook(std::string_view book, float& lo, float& hi, int16_t& count) {
-    if (lo > hi || count >= CandidateSlots - 1 || LookupStopped) return;
-    if (++RecordsSincePoll >= RecordsPerPoll) {
-        RecordsSincePoll = 0;
+// The candidates among the records lo .. hi.
+void SearchRecords(BookLookup& lookup, float& lo, float& hi) {
+    if (lo > hi || lookup.Count >= CandidateSlots - 1 || lookup.Stopped) return;
+    if (++lookup.RecordsSincePoll >= RecordsPerPoll) {
+        lookup.RecordsSincePoll = 0;
         KeyCheck();
         if (QuitRequested()) {
-            LookupStopped = true;
+            lookup.Stopped = true;
             return;
         }
     }
     const size_t length = G.MoveText.size();
-    std::string& record = BookCandidates[0];
-    ReadBookRecord(book, static_cast<int64_t>(lo), record);
-    ReadBookRecord(book, static_cast<int64_t>(hi), UpperRecord);
+    std::string& record = lookup.Candidates[0];
+    ReadBookRecord(lookup.Book, static_cast<int64_t>(lo), record);
+    ReadBookRecord(lookup.Book, static_cast<int64_t>(hi), lookup.UpperRecord);
     // In a sorted file every record between two that share the next move
     // shares it too, so the range counts as one line.
-    if (lo == hi || std::memcmp(UpperRecord.data(), record.data(), length + 4) == 0) {
+    if (lo == hi || std::memcmp(lookup.UpperRecord.data(), record.data(), length + 4) == 0) {
         if (std::memcmp(record.data(), G.MoveText.data(), length) != 0) return;
-        AddCandidate(record, count);
+        AddCandidate(lookup, record);
         return;
     }
     const int32_t middle = (static_cast<int32_t>(lo) + static_cast<int32_t>(hi)) / 2;
-    ReadBookRecord(book, middle, record);
+    ReadBookRecord(lookup.Book, middle, record);
     const int order = std::memcmp(record.data(), G.MoveText.data(), length);
     float below = static_cast<float>(middle - 1);
     float above = static_cast<float>(middle + 1);
     if (order < 0) {
-        SearchBook(book, lo, below, count);
+        SearchRecords(lookup, lo, below);
     } else if (order > 0) {
-        SearchBook(book, above, hi, count);
+        SearchRecords(lookup, above, hi);
     } else {
-        AddCandidate(record, count);
-        SearchBook(book, lo, below, count);
-        SearchBook(book, above, hi, count);
+        AddCandidate(lookup, record);
+        SearchRecords(lookup, lo, below);
+        SearchRecords(lookup, above, hi);
     }
+}
+
+// Every candidate for the moves played.
+void ListCandidates(BookLookup& lookup) {
+    ListLegalMoves(lookup);
+    // With White on the first move the computer favours 1.e4 and 1.d4
+    // whatever the book holds.
+    const size_t length = G.MoveText.size();
+    if (G.PlyCount == 0 && G.PlayerIsBlack == 1) {
+        Move move{};
+        const std::string e4 = PaddedRecord("e2e4");
+        const std::string d4 = PaddedRecord("d2d4");
+        if (length == 0 && BoardMoveAt(lookup, e4, 0, move))
+            for (int i = 0; i < 30; ++i)
+                lookup.Candidates[++lookup.Count] = e4;
+        if (length == 0 && BoardMoveAt(lookup, d4, 0, move))
+            for (int i = 0; i < 10; ++i)
+                lookup.Candidates[++lookup.Count] = d4;
+    }
+
+    // Records rounded to the nearest whole number, halves to even.
+    const int64_t size = static_cast<int64_t>(lookup.Book.size());
+    int64_t records = size / RecordLength;
+    const int64_t rest = size % RecordLength;
+    if (rest * 2 > RecordLength || (rest * 2 == RecordLength && records % 2 == 1)) ++records;
+    if (records > RecordLimit) records = RecordLimit;
+    float lo = 1;
+    float hi = static_cast<float>(records);
+    SearchRecords(lookup, lo, hi);
+}
+
+} // namespace
+
+int16_t BookCandidateCount(std::string_view book) {
+    BookLookup lookup(book);
+    ListCandidates(lookup);
+    return lookup.Count;
 }
 
 void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow) {
@@ -159,12 +196,12 @@ void BookMove(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toRow
         G.GamePhase = OutOfBookPhase;
         return;
     }
-    CreateIfAbsent(BookPath);
+    const std::string& path = TheSearchControl.BookPath;
+    CreateIfAbsent(path);
     std::vector<uint8_t> bytes;
     int error = 0;
     // One byte more than the limit tells a book that is too large.
-    if (!ReadFilePrefix(BookPath, BookSizeLimit + 1, bytes, error) ||
-        bytes.size() > BookSizeLimit) {
+    if (!ReadFilePrefix(path, BookSizeLimit + 1, bytes, error) || bytes.size() > BookSizeLimit) {
         G.GamePhase = OutOfBookPhase;
         return;
     }
@@ -176,46 +213,17 @@ void BookMoveFrom(std::string_view book, int16_t& fromCol, int16_t& fromRow, int
                   int16_t& toRow) {
     if (G.GamePhase != BookPhase) return;
     const size_t length = G.MoveText.size();
-    if (length > 76) {
+    if (length > 76 || book.empty()) {
         G.GamePhase = OutOfBookPhase;
         return;
     }
-    const int64_t size = static_cast<int64_t>(book.size());
-    if (size == 0) {
-        G.GamePhase = OutOfBookPhase;
-        return;
-    }
-    ListLegalMoves();
-
-    int16_t count = 0;
-    // With White on the first move the computer favours 1.e4 and 1.d4
-    // whatever the book holds.
-    if (G.PlyCount == 0 && G.PlayerIsBlack == 1) {
-        Move move{};
-        const std::string e4 = PaddedRecord("e2e4");
-        const std::string d4 = PaddedRecord("d2d4");
-        if (length == 0 && BoardMoveAt(e4, 0, move))
-            for (int i = 0; i < 30; ++i)
-                BookCandidates[++count] = e4;
-        if (length == 0 && BoardMoveAt(d4, 0, move))
-            for (int i = 0; i < 10; ++i)
-                BookCandidates[++count] = d4;
-    }
-
-    // Records rounded to the nearest whole number, halves to even.
-    int64_t records = size / RecordLength;
-    const int64_t rest = size % RecordLength;
-    if (rest * 2 > RecordLength || (rest * 2 == RecordLength && records % 2 == 1)) ++records;
-    if (records > RecordLimit) records = RecordLimit;
-    float lo = 1;
-    float hi = static_cast<float>(records);
-    RecordsSincePoll = 0;
-    LookupStopped = false;
-    SearchBook(book, lo, hi, count);
+    BookLookup lookup(book);
+    ListCandidates(lookup);
     // Asked to stop: no move, and the book stays open for the game that is
     // resumed after the quit.
-    if (LookupStopped) return;
+    if (lookup.Stopped) return;
 
+    const int16_t count = lookup.Count;
     if (count == 0) {
         G.GamePhase = OutOfBookPhase;
         return;
@@ -225,7 +233,7 @@ void BookMoveFrom(std::string_view book, int16_t& fromCol, int16_t& fromRow, int
     if (k < 1) k = 1;
     if (k > count) k = count;
     Move move{};
-    if (!BoardMoveAt(BookCandidates[k], length, move)) {
+    if (!BoardMoveAt(lookup, lookup.Candidates[k], length, move)) {
         G.GamePhase = OutOfBookPhase;
         return;
     }

@@ -18,16 +18,19 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/root_search.h"
 #include "engine/trial_move.h"
 #include "rules/board.h"
 #include "rules/check_from_move.h"
 #include "services/services.h"
 
-uint64_t SearchNodeCalls = 0;
+thread_local constinit uint64_t SearchNodeCalls = 0;
 
 namespace {
 
-template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck);
+template <int Side, bool Traced = false>
+int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck,
+                   ReplyTrace* trace = nullptr);
 
 #ifdef MORVELIN_CROSS_CHECK
 // The full test of the side's king, against the answer taken from the move.
@@ -55,15 +58,19 @@ template <int Side> inline void GenerateOwnMoves(int16_t& nextFree) {
 }
 
 // Steps 8.1 to 8.12 for every move of a node that searches; returns best.
-template <int Side>
-inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound) {
+// Traced (a reply node of a split root), it notes each move's outcome and
+// takes its bound afresh after each move.
+template <int Side, bool Traced>
+inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound,
+                           ReplyTrace* trace) {
+    WorkingState& w = Working();
     const int16_t mobility = static_cast<int16_t>(end - first);
     int16_t kingCol = 0, kingRow = 0;
     FindOpponentKing<Side>(kingCol, kingRow);
     int16_t best = NoMoveScore;
     int16_t i = first;
     for (; i < end; ++i) {
-        const Move move = G.MoveStack[i];
+        const Move move = w.MoveStack[i];
         const int16_t target = Cell(move.ToCol, move.ToRow);
         int m = CaptureTerm<Side>(target);
         int16_t childDepth = static_cast<int16_t>(depth - 4);
@@ -74,7 +81,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         }
         TrialUndo undo;
         m += MakeTrialMove<Side, true>(move, undo, mobility);
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        w.SideToMove = static_cast<int16_t>(-w.SideToMove);
         const int x = m - best;
         const int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
         const bool check = check_from_move::ChecksAfterMove<Side>(
@@ -90,21 +97,31 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         } else {
             childScore = SearchNode<-Side>(childDepth, end, childBound, check);
         }
-        G.SideToMove = static_cast<int16_t>(-G.SideToMove);
+        w.SideToMove = static_cast<int16_t>(-w.SideToMove);
         const int16_t v = Nearest(static_cast<float>(m) - 0.97f * static_cast<float>(childScore));
         if (v > best) best = v;
         UndoTrialMove<Side>(undo);
+        if constexpr (Traced) {
+            if (w.InterruptFlag == 0 && trace->Count < TracedMoves) {
+                trace->Best[trace->Count] = best;
+                trace->NodeCalls[trace->Count] = SearchNodeCalls;
+                trace->Positions[trace->Count] = w.PositionCount;
+                ++trace->Count;
+            }
+            bound = trace->Bound.load(std::memory_order_relaxed);
+        }
         PollInterruptKey();
-        if (G.InterruptFlag == 1 || best > ForcedWinScore || bound < best) break;
+        if (w.InterruptFlag == 1 || best > ForcedWinScore || bound < best) break;
     }
     // The moves examined, plus one when the list ran to its end: a loop left
     // at entry i has examined i - first + 1 moves, a finished one stops at
     // i = end.
-    if (depth < 5) G.PositionCount += i - first + 1;
+    if (depth < 5) w.PositionCount += i - first + 1;
     return best;
 }
 
-template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
+template <int Side, bool Traced>
+int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, ReplyTrace* trace) {
     constexpr int16_t ownMark = Side * EnPassantMark;
     constexpr int markRow = Side == PlayerSide ? 3 : 6;
     ++SearchNodeCalls;
@@ -124,7 +141,11 @@ template <int Side> int16_t SearchNode(int16_t depth, int16_t first, int16_t bou
                 Side == ComputerSide ? G.MaterialBalance : static_cast<int16_t>(-G.MaterialBalance);
             score = inCheck ? static_cast<int16_t>(-MateScore) : stalemate;
         } else {
-            score = SearchMoves<Side>(depth, first, end, bound);
+            if constexpr (Traced) {
+                trace->Looped = true;
+                trace->Moves = static_cast<int16_t>(end - first);
+            }
+            score = SearchMoves<Side, Traced>(depth, first, end, bound, trace);
         }
     }
     if (markRemoved) Cell(markCol, markRow) = ownMark;
@@ -141,4 +162,11 @@ void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound
 
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound) {
     score = SearchNode<PlayerSide>(depth, first, bound, PlayerInCheck() != 0);
+}
+
+int16_t TracedPlayerNode(int16_t depth, int16_t first, ReplyTrace& trace) {
+    trace.Looped = false;
+    trace.Count = 0;
+    return SearchNode<PlayerSide, true>(depth, first, trace.Bound.load(), PlayerInCheck() != 0,
+                                        &trace);
 }

@@ -34,9 +34,9 @@ namespace trial_detail {
 
 template <int Side> inline int16_t& OwnMarkCol() {
     if constexpr (Side == ComputerSide)
-        return G.ComputerMarkCol;
+        return Working().ComputerMarkCol;
     else
-        return G.PlayerMarkCol;
+        return Working().PlayerMarkCol;
 }
 
 template <int Side> inline auto& OwnPawnTable() {
@@ -62,11 +62,11 @@ template <int Side> inline auto& OwnPieceTable() {
 
 template <int Side> inline void SetOwnKingCache(int16_t col, int16_t row) {
     if constexpr (Side == ComputerSide) {
-        G.ComputerKingCol = col;
-        G.ComputerKingRow = row;
+        Working().ComputerKingCol = col;
+        Working().ComputerKingRow = row;
     } else {
-        G.PlayerKingCol = col;
-        G.PlayerKingRow = row;
+        Working().PlayerKingCol = col;
+        Working().PlayerKingRow = row;
     }
 }
 

@@ -14,10 +14,6 @@ struct RunTimeFailure {
 // The run-time failure number for a C errno value.
 int16_t FailureNumberFromErrno(int error);
 
-// The command line as typed, copied into the record's parameters line.
-// Set once by the program start; survives game resets.
-extern std::string CommandLineText;
-
 // --- Game record ---
 void RecordMove(const std::string& fromCol, const std::string& fromRow, const std::string& toCol,
                 const std::string& toRow, const std::string& note, int16_t colour);
@@ -25,7 +21,9 @@ void RecordMove(const std::string& fromCol, const std::string& fromRow, const st
 // when the mate-solver mode is left).
 inline constexpr char NormalPlayNote[] = "Norm.";
 void WriteBoardDiagram();
-void WriteStartBlock(); // creates lastgame.txt anew
+// Creates lastgame.txt anew; the parameters line holds the command line's
+// arguments as typed.
+void WriteStartBlock(const std::string& commandLine);
 void WriteContinueLine();
 void WriteSetupLine();
 void WriteEndLine();

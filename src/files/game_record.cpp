@@ -13,8 +13,6 @@
 #include "rules/board.h"
 #include "services/services.h"
 
-std::string CommandLineText;
-
 namespace {
 
 const std::string RecordPath = "lastgame.txt";
@@ -154,8 +152,8 @@ void WriteBoardDiagram() {
     AppendTextFile(RecordPath, block);
 }
 
-void WriteStartBlock() {
-    std::string parameters = CommandLineText;
+void WriteStartBlock(const std::string& commandLine) {
+    std::string parameters = commandLine;
     const size_t first = parameters.find_first_not_of(' ');
     parameters.erase(0, first == std::string::npos ? parameters.size() : first);
     for (char& c : parameters)

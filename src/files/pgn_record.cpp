@@ -22,6 +22,9 @@ const std::string InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ
 // Our own files stay far below this; a larger one is not ours.
 constexpr size_t MostPgnBytes = 4 << 20;
 
+// The game the PGN files hold, from StartPgnRecord on. The files keep it
+// themselves, as the rules' GameState knows nothing of PGN; every game
+// starts it afresh or from lastgame.pgn.
 struct PgnRecord {
     PgnGame Game;
     std::string Fen;     // the position after the last move
@@ -29,7 +32,7 @@ struct PgnRecord {
     bool Written = true; // lastgame.pgn holds the game as it stands
 };
 
-PgnRecord Current;
+PgnRecord GameInPgn;
 
 // Placement, side to move, castling and en passant: the position without
 // its move counters.
@@ -62,9 +65,9 @@ std::string GameFileText(const PgnGame& game) {
 }
 
 void WriteLastGame() {
-    const std::string text = GameFileText(Current.Game);
+    const std::string text = GameFileText(GameInPgn.Game);
     ReplaceFile(LastGamePath, std::vector<uint8_t>(text.begin(), text.end()));
-    Current.Written = true;
+    GameInPgn.Written = true;
 }
 
 // Whether the last game in games.pgn is this one: read from the end of the
@@ -79,27 +82,27 @@ bool GamesFileEndsWith(const PgnGame& game) {
 // in one of the two files at every moment, and the next start can tell from
 // the end of games.pgn whether it got there.
 void KeepGame() {
-    if (Current.Kept) return;
+    if (GameInPgn.Kept) return;
     WritePgnRecord();
     // A game in which nothing was played is no game to keep.
-    if (!Current.Game.Moves.empty()) AppendFileSafely(GamesPath, GameFileText(Current.Game));
-    Current.Kept = true;
+    if (!GameInPgn.Game.Moves.empty()) AppendFileSafely(GamesPath, GameFileText(GameInPgn.Game));
+    GameInPgn.Kept = true;
 }
 
 // A new game from the position: on the board, or the one the record had
 // reached.
 void StartAfresh(const std::string& boardFen) {
-    Current = PgnRecord{};
-    Current.Game.Date = PgnDate();
-    Current.Game.White = {WhiteName()};
-    Current.Game.Black = {BlackName()};
+    GameInPgn = PgnRecord{};
+    GameInPgn.Game.Date = PgnDate();
+    GameInPgn.Game.White = {WhiteName()};
+    GameInPgn.Game.Black = {BlackName()};
     if (PositionPart(boardFen) == PositionPart(InitialFen)) {
-        Current.Fen = InitialFen;
+        GameInPgn.Fen = InitialFen;
     } else {
-        Current.Game.StartFen = boardFen;
-        Current.Fen = boardFen;
+        GameInPgn.Game.StartFen = boardFen;
+        GameInPgn.Fen = boardFen;
     }
-    Current.Written = false;
+    GameInPgn.Written = false;
 }
 
 void StartAfresh() {
@@ -191,11 +194,11 @@ void StartPgnRecord(bool resumed) {
         bytes.size() <= MostPgnBytes)
         match = MatchLastGame(std::string(bytes.begin(), bytes.end()), game, fen);
     if (resumed && match == LastGameMatch::ThisGame) {
-        Current = PgnRecord{};
-        Current.Game = game;
-        Current.Fen = fen;
-        Current.Kept = GamesFileEndsWith(game);
-        Current.Written = GameFileText(game) == std::string(bytes.begin(), bytes.end());
+        GameInPgn = PgnRecord{};
+        GameInPgn.Game = game;
+        GameInPgn.Fen = fen;
+        GameInPgn.Kept = GamesFileEndsWith(game);
+        GameInPgn.Written = GameFileText(game) == std::string(bytes.begin(), bytes.end());
         WritePgnRecord();
         return;
     }
@@ -208,18 +211,18 @@ void StartPgnRecord(bool resumed) {
 }
 
 void WritePgnRecord() {
-    if (!Current.Written) WriteLastGame();
+    if (!GameInPgn.Written) WriteLastGame();
 }
 
 void RecordPgnMove(const Move& move, int16_t promotionPiece, bool byComputer) {
     // A game already in games.pgn is not appended a second time with more
     // moves: what is played on goes on as a game of its own.
-    if (Current.Kept) {
-        const std::string fen = Current.Fen;
+    if (GameInPgn.Kept) {
+        const std::string fen = GameInPgn.Fen;
         StartAfresh(fen);
     }
     std::string san, fen;
-    if (!PlayMoveOnFen(Current.Fen, G.PlayerIsBlack, move, promotionPiece, san, fen)) {
+    if (!PlayMoveOnFen(GameInPgn.Fen, G.PlayerIsBlack, move, promotionPiece, san, fen)) {
         // The board is not where the game's record had it; what is written
         // must stay a legal game, so it starts again from the board.
         KeepGame();
@@ -227,28 +230,28 @@ void RecordPgnMove(const Move& move, int16_t promotionPiece, bool byComputer) {
         return;
     }
     PgnMove recorded{san, byComputer ? ComputerMoveComment() : ""};
-    Current.Game.Moves.push_back(recorded);
-    Current.Fen = fen;
+    GameInPgn.Game.Moves.push_back(recorded);
+    GameInPgn.Fen = fen;
     // A move that ends the game gives the file its result at once.
-    Current.Game.Result = ResultOfFen(fen);
-    Current.Written = false;
+    GameInPgn.Game.Result = ResultOfFen(fen);
+    GameInPgn.Written = false;
 }
 
 void RecordPgnSideChange() {
-    AddSideChange(Current.Game);
-    Current.Written = false;
+    AddSideChange(GameInPgn.Game);
+    GameInPgn.Written = false;
 }
 
 void RecordPgnPositionSetUp() {
-    if (PositionPart(PositionFen()) == PositionPart(Current.Fen)) return;
+    if (PositionPart(PositionFen()) == PositionPart(GameInPgn.Fen)) return;
     KeepGame();
     StartAfresh();
 }
 
 void EndPgnGame() {
-    if (Current.Kept) return;
-    Current.Game.Result = ResultOfFen(Current.Fen);
-    Current.Written = false;
+    if (GameInPgn.Kept) return;
+    GameInPgn.Game.Result = ResultOfFen(GameInPgn.Fen);
+    GameInPgn.Written = false;
     KeepGame();
 }
 

@@ -31,27 +31,34 @@ constexpr size_t KeyQueueLimit = 32;
 constexpr int AudioRate = 44100;
 constexpr int16_t ToneAmplitude = 6000;
 
-SDL_Window* Window = nullptr;
-SDL_Renderer* Renderer = nullptr;
 // A texture with the size it was made for, made anew when another is asked.
 struct SizedTexture {
     SDL_Texture* Texture = nullptr;
     int Width = 0;
     int Height = 0;
 };
-SizedTexture Frame; // the frame, one texel per frame pixel
-// The frame enlarged by whole factors, from which the picture is smoothly
-// shrunk to the window.
-SizedTexture Enlarged;
-int TextureLimit = 0;
-// The window's place and size before full screen: given back exactly when
-// full screen ends, which without a window manager nobody else does.
-SDL_Rect WindowedPlace{};
-SDL_AudioDeviceID Audio = 0;
 
-std::deque<std::string> Keys;
-bool Quit = false;
-bool Redraw = false;
+// The window and what goes in and out of it, from PlatformOpen to
+// PlatformClose.
+struct WindowState {
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    SizedTexture Frame; // the frame, one texel per frame pixel
+    // The frame enlarged by whole factors, from which the picture is
+    // smoothly shrunk to the window.
+    SizedTexture Enlarged;
+    int TextureLimit = 0; // the renderer's largest texture side
+    // The window's place and size before full screen: given back exactly
+    // when full screen ends, which without a window manager nobody else does.
+    SDL_Rect WindowedPlace{};
+    SDL_AudioDeviceID Audio = 0;
+    std::deque<std::string> Keys; // typed, not yet taken
+    bool Quit = false;            // the window was closed or the process asked to stop
+    bool Redraw = false;          // the window needs the frame again
+};
+WindowState TheWindow;
+
+// Set by the signal handler, so a plain flag of the type signals may write.
 volatile std::sig_atomic_t HangUp = 0;
 
 void OnHangUp(int) {
@@ -78,34 +85,38 @@ bool WindowGone() {
 }
 
 void QueueKey(std::string key) {
-    if (!key.empty() && Keys.size() < KeyQueueLimit) Keys.push_back(std::move(key));
+    if (!key.empty() && TheWindow.Keys.size() < KeyQueueLimit)
+        TheWindow.Keys.push_back(std::move(key));
 }
 
 void ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool full = (SDL_GetWindowFlags(TheWindow.Window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (!full) {
-        SDL_GetWindowPosition(Window, &WindowedPlace.x, &WindowedPlace.y);
-        SDL_GetWindowSize(Window, &WindowedPlace.w, &WindowedPlace.h);
-        SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_GetWindowPosition(TheWindow.Window, &TheWindow.WindowedPlace.x,
+                              &TheWindow.WindowedPlace.y);
+        SDL_GetWindowSize(TheWindow.Window, &TheWindow.WindowedPlace.w, &TheWindow.WindowedPlace.h);
+        SDL_SetWindowFullscreen(TheWindow.Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
-        SDL_SetWindowFullscreen(Window, 0);
-        if (WindowedPlace.w > 0 && WindowedPlace.h > 0) {
-            SDL_SetWindowSize(Window, WindowedPlace.w, WindowedPlace.h);
-            SDL_SetWindowPosition(Window, WindowedPlace.x, WindowedPlace.y);
+        SDL_SetWindowFullscreen(TheWindow.Window, 0);
+        if (TheWindow.WindowedPlace.w > 0 && TheWindow.WindowedPlace.h > 0) {
+            SDL_SetWindowSize(TheWindow.Window, TheWindow.WindowedPlace.w,
+                              TheWindow.WindowedPlace.h);
+            SDL_SetWindowPosition(TheWindow.Window, TheWindow.WindowedPlace.x,
+                                  TheWindow.WindowedPlace.y);
         }
     }
-    Redraw = true;
+    TheWindow.Redraw = true;
 }
 
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        Quit = true;
+        TheWindow.Quit = true;
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            Quit = true;
+            TheWindow.Quit = true;
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -113,7 +124,7 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-            Redraw = true;
+            TheWindow.Redraw = true;
             break;
         default:
             break;
@@ -180,8 +191,8 @@ void OpenAudio() {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to the device, and the tone is always
     // written in this one format.
-    Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (Audio != 0) SDL_PauseAudioDevice(Audio, 0);
+    TheWindow.Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (TheWindow.Audio != 0) SDL_PauseAudioDevice(TheWindow.Audio, 0);
 }
 
 // The texture of that size, or nullptr where the renderer cannot make it
@@ -195,7 +206,7 @@ SDL_Texture* EnsureTexture(SizedTexture& sized, int width, int height, SDL_Textu
     if (sized.Texture != nullptr) SDL_DestroyTexture(sized.Texture);
     sized = SizedTexture{};
     SDL_Texture* texture =
-        SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+        SDL_CreateTexture(TheWindow.Renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height);
     if (texture == nullptr) return nullptr;
     SDL_SetTextureScaleMode(texture, scaling);
     sized = SizedTexture{texture, width, height};
@@ -210,23 +221,24 @@ void DestroyTexture(SizedTexture& sized) {
 // Whole-factor enlargement with nearest neighbour, then linear shrinking
 // into the picture rectangle: crisp at any window size.
 void DrawPicture(const SDL_Rect& picture) {
-    const UpscaleFactors k = PictureUpscale({picture.x, picture.y, picture.w, picture.h},
-                                            Frame.Width, Frame.Height, TextureLimit);
-    const int width = Frame.Width * k.X;
-    const int height = Frame.Height * k.Y;
+    const UpscaleFactors k =
+        PictureUpscale({picture.x, picture.y, picture.w, picture.h}, TheWindow.Frame.Width,
+                       TheWindow.Frame.Height, TheWindow.TextureLimit);
+    const int width = TheWindow.Frame.Width * k.X;
+    const int height = TheWindow.Frame.Height * k.Y;
     SDL_Texture* enlarged = nullptr;
     if (width != picture.w || height != picture.h) {
-        enlarged =
-            EnsureTexture(Enlarged, width, height, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
+        enlarged = EnsureTexture(TheWindow.Enlarged, width, height, SDL_TEXTUREACCESS_TARGET,
+                                 SDL_ScaleModeLinear);
     }
-    if (enlarged != nullptr && SDL_SetRenderTarget(Renderer, enlarged) == 0) {
-        SDL_RenderCopy(Renderer, Frame.Texture, nullptr, nullptr);
-        SDL_SetRenderTarget(Renderer, nullptr);
-        SDL_RenderClear(Renderer);
-        SDL_RenderCopy(Renderer, enlarged, nullptr, &picture);
+    if (enlarged != nullptr && SDL_SetRenderTarget(TheWindow.Renderer, enlarged) == 0) {
+        SDL_RenderCopy(TheWindow.Renderer, TheWindow.Frame.Texture, nullptr, nullptr);
+        SDL_SetRenderTarget(TheWindow.Renderer, nullptr);
+        SDL_RenderClear(TheWindow.Renderer);
+        SDL_RenderCopy(TheWindow.Renderer, enlarged, nullptr, &picture);
     } else {
-        SDL_RenderClear(Renderer);
-        SDL_RenderCopy(Renderer, Frame.Texture, nullptr, &picture);
+        SDL_RenderClear(TheWindow.Renderer);
+        SDL_RenderCopy(TheWindow.Renderer, TheWindow.Frame.Texture, nullptr, &picture);
     }
 }
 
@@ -256,51 +268,52 @@ bool PlatformOpen(const char* title) {
         SDL_Quit();
         return false;
     }
-    Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
-                              WindowHeight, SDL_WINDOW_RESIZABLE);
-    if (Window == nullptr) {
+    TheWindow.Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        WindowWidth, WindowHeight, SDL_WINDOW_RESIZABLE);
+    if (TheWindow.Window == nullptr) {
         std::fprintf(stderr, "%s\n", SDL_GetError());
         SDL_Quit();
         return false;
     }
-    SDL_SetWindowMinimumSize(Window, 320, 240);
+    SDL_SetWindowMinimumSize(TheWindow.Window, 320, 240);
     // No vsync: a present inside the search must never block for a frame.
-    Renderer = SDL_CreateRenderer(Window, -1, 0);
-    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-    if (Renderer == nullptr) {
+    TheWindow.Renderer = SDL_CreateRenderer(TheWindow.Window, -1, 0);
+    if (TheWindow.Renderer == nullptr)
+        TheWindow.Renderer = SDL_CreateRenderer(TheWindow.Window, -1, SDL_RENDERER_SOFTWARE);
+    if (TheWindow.Renderer == nullptr) {
         std::fprintf(stderr, "%s\n", SDL_GetError());
-        SDL_DestroyWindow(Window);
-        Window = nullptr;
+        SDL_DestroyWindow(TheWindow.Window);
+        TheWindow.Window = nullptr;
         SDL_Quit();
         return false;
     }
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(TheWindow.Renderer, 0, 0, 0, 255);
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(Renderer, &info) == 0) {
-        TextureLimit = std::min(info.max_texture_width, info.max_texture_height);
+    if (SDL_GetRendererInfo(TheWindow.Renderer, &info) == 0) {
+        TheWindow.TextureLimit = std::min(info.max_texture_width, info.max_texture_height);
     }
     SDL_StartTextInput();
     OpenAudio();
     CatchHangUp();
-    CatchLostWindow(Window);
-    Keys.clear();
-    Quit = false;
-    Redraw = true;
+    CatchLostWindow(TheWindow.Window);
+    TheWindow.Keys.clear();
+    TheWindow.Quit = false;
+    TheWindow.Redraw = true;
     return true;
 }
 
 void PlatformClose() {
-    if (Audio != 0) SDL_CloseAudioDevice(Audio);
-    Audio = 0;
+    if (TheWindow.Audio != 0) SDL_CloseAudioDevice(TheWindow.Audio);
+    TheWindow.Audio = 0;
     // What the window or the display took with it cannot be destroyed any
     // more; the process ends and the system takes back the rest.
     if (WindowGone()) return;
-    DestroyTexture(Enlarged);
-    DestroyTexture(Frame);
-    if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
-    Renderer = nullptr;
-    if (Window != nullptr) SDL_DestroyWindow(Window);
-    Window = nullptr;
+    DestroyTexture(TheWindow.Enlarged);
+    DestroyTexture(TheWindow.Frame);
+    if (TheWindow.Renderer != nullptr) SDL_DestroyRenderer(TheWindow.Renderer);
+    TheWindow.Renderer = nullptr;
+    if (TheWindow.Window != nullptr) SDL_DestroyWindow(TheWindow.Window);
+    TheWindow.Window = nullptr;
     SDL_Quit();
 }
 
@@ -308,21 +321,21 @@ void PlatformClose() {
 // in the "C" locale a program starts in, the UTF-8 bytes of the title would
 // arrive as Latin-1, and the window would show garbage for the dash.
 void PlatformSetTitle(const std::string& title) {
-    if (Window == nullptr || WindowGone()) return;
+    if (TheWindow.Window == nullptr || WindowGone()) return;
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string previous = current != nullptr ? current : "C";
     const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
-    SDL_SetWindowTitle(Window, title.c_str());
+    SDL_SetWindowTitle(TheWindow.Window, title.c_str());
     if (switched) std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 void PlatformSetIcon(const uint8_t* rgba, int size) {
-    if (Window == nullptr || rgba == nullptr || size <= 0) return;
+    if (TheWindow.Window == nullptr || rgba == nullptr || size <= 0) return;
     // SDL only reads the pixels, into the window manager's property.
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), size, size,
                                                            32, size * 4, SDL_PIXELFORMAT_RGBA32);
     if (icon == nullptr) return;
-    SDL_SetWindowIcon(Window, icon);
+    SDL_SetWindowIcon(TheWindow.Window, icon);
     SDL_FreeSurface(icon);
 }
 
@@ -330,18 +343,18 @@ void PlatformPump() {
     SDL_Event event;
     while (!DisplayLost() && SDL_PollEvent(&event))
         HandleEvent(event);
-    if (HangUp || WindowGone()) Quit = true;
+    if (HangUp || WindowGone()) TheWindow.Quit = true;
 }
 
 void PlatformWaitForEvent(int maxMilliseconds) {
     PlatformPump();
-    if (!Keys.empty() || Quit) return;
+    if (!TheWindow.Keys.empty() || TheWindow.Quit) return;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, maxMilliseconds > 0 ? maxMilliseconds : 0)) {
         HandleEvent(event);
         PlatformPump();
     }
-    if (HangUp) Quit = true;
+    if (HangUp) TheWindow.Quit = true;
 }
 
 void PlatformSleep(int maxMilliseconds) {
@@ -349,39 +362,40 @@ void PlatformSleep(int maxMilliseconds) {
 }
 
 bool PlatformKeyWaiting() {
-    return !Keys.empty();
+    return !TheWindow.Keys.empty();
 }
 
 std::string PlatformTakeKey() {
-    if (Keys.empty()) return "";
-    std::string key = std::move(Keys.front());
-    Keys.pop_front();
+    if (TheWindow.Keys.empty()) return "";
+    std::string key = std::move(TheWindow.Keys.front());
+    TheWindow.Keys.pop_front();
     return key;
 }
 
 void PlatformDiscardKeys() {
-    Keys.clear();
+    TheWindow.Keys.clear();
 }
 
 bool PlatformQuitRequested() {
-    return Quit || HangUp != 0 || WindowGone();
+    return TheWindow.Quit || HangUp != 0 || WindowGone();
 }
 
 bool PlatformInputPending() {
-    return !Keys.empty() || PlatformQuitRequested();
+    return !TheWindow.Keys.empty() || PlatformQuitRequested();
 }
 
 bool PlatformTakeRedrawRequest() {
-    const bool redraw = Redraw;
-    Redraw = false;
+    const bool redraw = TheWindow.Redraw;
+    TheWindow.Redraw = false;
     return redraw;
 }
 
 void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t (*palette)[3]) {
-    if (Renderer == nullptr || WindowGone() || pixels == nullptr || width <= 0 || height <= 0)
+    if (TheWindow.Renderer == nullptr || WindowGone() || pixels == nullptr || width <= 0 ||
+        height <= 0)
         return;
-    SDL_Texture* frame =
-        EnsureTexture(Frame, width, height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+    SDL_Texture* frame = EnsureTexture(TheWindow.Frame, width, height, SDL_TEXTUREACCESS_STREAMING,
+                                       SDL_ScaleModeNearest);
     if (frame == nullptr) return;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -405,10 +419,10 @@ void PlatformPresent(const uint8_t* pixels, int width, int height, const uint8_t
     SDL_UnlockTexture(frame);
     int outputWidth = 0;
     int outputHeight = 0;
-    if (SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight) != 0) return;
+    if (SDL_GetRendererOutputSize(TheWindow.Renderer, &outputWidth, &outputHeight) != 0) return;
     const PictureArea area = PictureRect(outputWidth, outputHeight);
     DrawPicture({area.X, area.Y, area.Width, area.Height});
-    SDL_RenderPresent(Renderer);
+    SDL_RenderPresent(TheWindow.Renderer);
 }
 
 // The search reads this at every question to the backend, some hundred
@@ -437,7 +451,7 @@ void PlatformLocalDate(int& month, int& day, int& year) {
 }
 
 void PlatformTone(int frequencyHz, double seconds) {
-    if (Audio == 0 || frequencyHz <= 0 || !(seconds > 0)) return;
+    if (TheWindow.Audio == 0 || frequencyHz <= 0 || !(seconds > 0)) return;
     if (seconds > 10) seconds = 10;
     const int samples = static_cast<int>(std::lround(seconds * AudioRate));
     if (samples <= 0) return;
@@ -448,8 +462,9 @@ void PlatformTone(int frequencyHz, double seconds) {
         const bool high = (i * halfPeriods / AudioRate) % 2 == 0;
         wave[static_cast<size_t>(i)] = high ? ToneAmplitude : static_cast<int16_t>(-ToneAmplitude);
     }
-    SDL_ClearQueuedAudio(Audio);
-    SDL_QueueAudio(Audio, wave.data(), static_cast<Uint32>(wave.size() * sizeof(int16_t)));
+    SDL_ClearQueuedAudio(TheWindow.Audio);
+    SDL_QueueAudio(TheWindow.Audio, wave.data(),
+                   static_cast<Uint32>(wave.size() * sizeof(int16_t)));
 }
 
 // The file system keeps the files.

@@ -15,27 +15,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<bool> StopRequested{false};
-std::mutex WaitMutex;
-std::condition_variable StopArrived;
-Clock::time_point Opened = Clock::now();
+// What the input thread and the search share: the stop request and the
+// wake-up of a wait for it; and the clock's start.
+struct EngineBackend {
+    std::atomic<bool> StopRequested{false};
+    std::mutex WaitMutex;
+    std::condition_variable StopArrived;
+    Clock::time_point Opened = Clock::now();
+};
+EngineBackend TheBackend;
 
 } // namespace
 
 void UciBackendRequestStop() {
     {
-        const std::lock_guard<std::mutex> lock(WaitMutex);
-        StopRequested.store(true, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> lock(TheBackend.WaitMutex);
+        TheBackend.StopRequested.store(true, std::memory_order_relaxed);
     }
-    StopArrived.notify_all();
+    TheBackend.StopArrived.notify_all();
 }
 
 void UciBackendClearStop() {
-    StopRequested.store(false, std::memory_order_relaxed);
+    TheBackend.StopRequested.store(false, std::memory_order_relaxed);
 }
 
 bool PlatformOpen(const char*) {
-    Opened = Clock::now();
+    TheBackend.Opened = Clock::now();
     return true;
 }
 
@@ -48,9 +53,10 @@ void PlatformSetIcon(const uint8_t*, int) {}
 void PlatformPump() {}
 
 void PlatformWaitForEvent(int maxMilliseconds) {
-    std::unique_lock<std::mutex> lock(WaitMutex);
-    StopArrived.wait_for(lock, std::chrono::milliseconds(maxMilliseconds > 0 ? maxMilliseconds : 0),
-                         [] { return StopRequested.load(std::memory_order_relaxed); });
+    std::unique_lock<std::mutex> lock(TheBackend.WaitMutex);
+    TheBackend.StopArrived.wait_for(
+        lock, std::chrono::milliseconds(maxMilliseconds > 0 ? maxMilliseconds : 0),
+        [] { return TheBackend.StopRequested.load(std::memory_order_relaxed); });
 }
 
 void PlatformSleep(int maxMilliseconds) {
@@ -58,17 +64,17 @@ void PlatformSleep(int maxMilliseconds) {
 }
 
 bool PlatformKeyWaiting() {
-    return StopRequested.load(std::memory_order_relaxed);
+    return TheBackend.StopRequested.load(std::memory_order_relaxed);
 }
 
 bool PlatformInputPending() {
-    return StopRequested.load(std::memory_order_relaxed);
+    return TheBackend.StopRequested.load(std::memory_order_relaxed);
 }
 
 // The stop stays pressed until the next search clears it: every poll of
 // the interrupted search, and of the mate solver before it, sees it.
 std::string PlatformTakeKey() {
-    return StopRequested.load(std::memory_order_relaxed) ? " " : "";
+    return TheBackend.StopRequested.load(std::memory_order_relaxed) ? " " : "";
 }
 
 void PlatformDiscardKeys() {}
@@ -85,13 +91,14 @@ void PlatformPresent(const uint8_t*, int, int, const uint8_t (*)[3]) {}
 
 uint64_t PlatformMilliseconds() {
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Opened).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - TheBackend.Opened)
+            .count());
 }
 
 // The engine measures its thinking time with the time of day; seconds since
 // the start serve as well and never jump at midnight within a day's run.
 double PlatformSecondsSinceMidnight() {
-    const double seconds = std::chrono::duration<double>(Clock::now() - Opened).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - TheBackend.Opened).count();
     return seconds - 86400.0 * static_cast<double>(static_cast<int64_t>(seconds / 86400.0));
 }
 

@@ -57,11 +57,11 @@ template <int Attacker> int16_t KingAttacked(int kc, int kr) {
 } // namespace
 
 void FindComputerKing(int16_t& col, int16_t& row) {
-    FindKing(-King, G.ComputerKingCol, G.ComputerKingRow, col, row);
+    FindKing(-King, Working().ComputerKingCol, Working().ComputerKingRow, col, row);
 }
 
 void FindPlayerKing(int16_t& col, int16_t& row) {
-    FindKing(King, G.PlayerKingCol, G.PlayerKingRow, col, row);
+    FindKing(King, Working().PlayerKingCol, Working().PlayerKingRow, col, row);
 }
 
 int16_t ComputerInCheck() {

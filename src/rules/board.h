@@ -30,6 +30,10 @@ struct Move {
 // of wide positions can need more, so we reserve more and the generators
 // treat a full stack as "no further moves" instead of writing past it.
 constexpr int MoveStackSize = 6000;
+// Where a question that only needs to know a side's moves lists them: the
+// top of the move stack, which only the deepest search reaches, so the
+// lists the game keeps between its turns stay as they are.
+constexpr int16_t ScratchMoveEntry = MoveStackSize - 400;
 constexpr int HistorySize = 200;
 constexpr int HistoryWords = 17;
 
@@ -88,10 +92,23 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
+// What a search changes as it runs: the position, the move lists and the
+// interruption and count of examined positions. The rules and the search
+// work on the calling thread's own (Working()): the game's thread on G, a
+// helper thread of the search on a copy of the position taken when its part
+// of the search began.
+struct WorkingState : Position {
+    // Move lists of the shell, the move selection and the search. Entries
+    // numbered from 1; entry 0 is never used.
+    Move MoveStack[MoveStackSize];
+    int16_t InterruptFlag;
+    double PositionCount;
+};
+
 // Every game variable: the position, and the working variables of the
 // subsystems around it. FullReset is `G = GameState{}`; anything that must
 // survive between games (screen, palette, command line) lives elsewhere.
-struct GameState : Position {
+struct GameState : WorkingState {
     // The game around the position: counted, recorded and saved.
     int16_t PlyCount;
     int16_t LastCaptured;
@@ -123,14 +140,12 @@ struct GameState : Position {
     int16_t MateMoveLimit;
     int16_t SolverWidth;
     int16_t MaterialBalance;
-    int16_t InterruptFlag;
     int16_t MoveScore;
     // How the computer's chosen move was found, for the PGN comments: the
     // plies of the search iteration it comes from, and the moves to the
     // mate the mate solver found (0 for a move of the search or the book).
     int16_t SearchPlies;
     int16_t MateInMoves;
-    double PositionCount;
     double PeakPositionCount;
     double SecondsPerPosition;
     // Evaluation tables, [col][row] with col and row 1..8.
@@ -140,17 +155,35 @@ struct GameState : Position {
     int16_t PlayerKingTable[9][9];
     int16_t PlayerPieceTable[9][9];
     int16_t PlayerPawnTable[9][9];
-
-    // Move lists of the shell, the move selection and the search. Entries
-    // numbered from 1; entry 0 is never used.
-    Move MoveStack[MoveStackSize];
 };
 
 extern GameState G;
 
+// A pointer of a trivial type initialised with a constant, so reading it
+// costs no call on first use in a thread, as a thread-local object would.
+extern thread_local constinit WorkingState* ThreadWorkingState;
+inline WorkingState& Working() {
+    return *ThreadWorkingState;
+}
+
 inline void SetPosition(const Position& position) {
     static_cast<Position&>(G) = position;
 }
+
+// Puts the position in G back as it was when it goes out of scope: the
+// rules' questions (FEN, SAN, legality) try moves on G and leave it as they
+// found it. Their move lists go to the top of the move stack
+// (ScratchMoveEntry), so nothing else of G changes.
+class KeptPosition {
+  public:
+    KeptPosition() : kept_(G) {}
+    ~KeptPosition() { SetPosition(kept_); }
+    KeptPosition(const KeptPosition&) = delete;
+    KeptPosition& operator=(const KeptPosition&) = delete;
+
+  private:
+    Position kept_;
+};
 
 inline bool InSolveMode() {
     return G.ModeText == SolveModeText;
@@ -166,10 +199,10 @@ inline int32_t NearestDouble(double x) {
 }
 
 inline int16_t& Cell(int col, int row) {
-    return G.Board[col + 1][row + 1];
+    return Working().Board[col + 1][row + 1];
 }
 inline int16_t& CastleRightOf(int side, int direction) {
-    return G.CastleRight[side + 1][direction + 1];
+    return Working().CastleRight[side + 1][direction + 1];
 }
 
 // Attack and check detection.
@@ -256,10 +289,17 @@ std::string SquareName(int col, int row);
 // Long algebraic name of a board move, e.g. "e2e4".
 std::string MoveName(const Move& move);
 
-// Sets up Board, PlayerIsBlack, SideToMove, castling rights, marks and king
-// caches from a FEN, with the player holding the given colour (0 white,
-// 1 black). Everything else of G is reset. On a malformed FEN returns false,
-// leaves G untouched and says why in error.
+// The position of a FEN (Board, PlayerIsBlack, SideToMove, castling rights,
+// marks and king caches, no history), with the player holding the given
+// colour (0 white, 1 black). On a malformed FEN returns false, leaves result
+// untouched and says why in error. G is left as it was.
+bool PositionFromFen(const std::string& fen, int16_t playerIsBlack, Position& result,
+                     std::string& error);
+// The full reset onto a position: every other game variable as a game set
+// up from a position starts with it.
+void StartFromPosition(const Position& position);
+// PositionFromFen, then StartFromPosition; on a malformed FEN G is left
+// untouched.
 bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::string& error);
 
 // The notations other chess programs read, in real colours and squares

@@ -26,7 +26,7 @@ constexpr int Offset(DirectionPair d) {
 }
 
 inline int16_t* Cells() {
-    return &G.Board[0][0];
+    return &Working().Board[0][0];
 }
 
 constexpr int KnightOffsets[8] = {

@@ -46,7 +46,8 @@ bool AllDigits(const std::string& text) {
 
 } // namespace
 
-bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::string& error) {
+bool PositionFromFen(const std::string& fen, int16_t playerIsBlack, Position& result,
+                     std::string& error) {
     std::istringstream in(fen);
     std::vector<std::string> fields;
     for (std::string field; in >> field;)
@@ -203,6 +204,17 @@ bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::stri
 
     Position position{};
     std::memcpy(position.Board, cells, sizeof position.Board);
+    for (int16_t col = 1; col <= 8; ++col)
+        for (int16_t row = 1; row <= 8; ++row) {
+            const int16_t code = cells[Index(col, row)];
+            if (code == King) {
+                position.PlayerKingCol = col;
+                position.PlayerKingRow = row;
+            } else if (code == -King) {
+                position.ComputerKingCol = col;
+                position.ComputerKingRow = row;
+            }
+        }
     position.PlayerIsBlack = playerIsBlack;
     position.SideToMove = static_cast<int16_t>(sideToMove);
     std::memcpy(position.CastleRight, rights, sizeof position.CastleRight);
@@ -212,15 +224,22 @@ bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::stri
         else
             position.ComputerMarkCol = static_cast<int16_t>(ColumnOf(markCell));
     }
-    // The rules' own check test, on the new position; the game is put back
-    // until the position is taken.
-    const Position before = G;
-    SetPosition(position);
-    const bool waitingSideAttacked = (sideToMove > 0 ? ComputerInCheck() : PlayerInCheck()) == 1;
-    SetPosition(before);
+    // The rules' own check test, on the new position.
+    bool waitingSideAttacked = false;
+    {
+        const KeptPosition kept;
+        SetPosition(position);
+        waitingSideAttacked = (sideToMove > 0 ? ComputerInCheck() : PlayerInCheck()) == 1;
+    }
     if (waitingSideAttacked)
         return Fail(error, std::string("the side not to move (") + colourName[1 - moverColour] +
                                ") is in check");
+    result = position;
+    error.clear();
+    return true;
+}
+
+void StartFromPosition(const Position& position) {
     G = GameState{};
     SetPosition(position);
     G.ModeText = NormalModeText;
@@ -229,10 +248,11 @@ bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::stri
     G.CursorCol = 5;
     G.CursorRow = 3;
     G.MoveListEnd = 1;
-    int16_t col = 0;
-    int16_t row = 0;
-    FindPlayerKing(col, row);
-    FindComputerKing(col, row);
-    error.clear();
+}
+
+bool SetPositionFromFen(const std::string& fen, int16_t playerIsBlack, std::string& error) {
+    Position position{};
+    if (!PositionFromFen(fen, playerIsBlack, position, error)) return false;
+    StartFromPosition(position);
     return true;
 }

@@ -3,3 +3,4 @@
 #include "rules/board.h"
 
 GameState G;
+thread_local constinit WorkingState* ThreadWorkingState = &G;

@@ -409,8 +409,9 @@ constexpr int RoomForOnePiece = 9;
 // FindPlayerKing or FindComputerKing, with the usual case (the king on its
 // cached square) answered without a call.
 template <int Side> inline void FindKingOf(int16_t& col, int16_t& row) {
-    const int16_t cc = Side > 0 ? G.PlayerKingCol : G.ComputerKingCol;
-    const int16_t cr = Side > 0 ? G.PlayerKingRow : G.ComputerKingRow;
+    const WorkingState& w = Working();
+    const int16_t cc = Side > 0 ? w.PlayerKingCol : w.ComputerKingCol;
+    const int16_t cr = Side > 0 ? w.PlayerKingRow : w.ComputerKingRow;
     if (cc >= 1 && cc <= 8 && cr >= 1 && cr <= 8 && Cell(cc, cr) == King * Side) {
         col = cc;
         row = cr;
@@ -425,7 +426,7 @@ template <int Side> inline void FindKingOf(int16_t& col, int16_t& row) {
 // (perft's last ply); the move stack's bound does not apply then.
 template <int Side, bool Count> InlineHere inline void Generate(int16_t& nextFree) {
     int16_t* const cells = Cells();
-    Move* const stack = G.MoveStack;
+    Move* const stack = Working().MoveStack;
     constexpr int16_t ownPawn = Side;
     constexpr int16_t opponentMark = -EnPassantMark * Side;
     constexpr int pawnStep = Side; // one row forward
@@ -625,11 +626,11 @@ template <int Side, bool Count> InlineHere inline void Generate(int16_t& nextFre
         const int type = code * Side;
         if (type == King) {
             if constexpr (Side > 0) {
-                G.PlayerKingCol = kc;
-                G.PlayerKingRow = kr;
+                Working().PlayerKingCol = kc;
+                Working().PlayerKingRow = kr;
             } else {
-                G.ComputerKingCol = kc;
-                G.ComputerKingRow = kr;
+                Working().ComputerKingCol = kc;
+                Working().ComputerKingRow = kr;
             }
             // The map was made with the king lifted, so a square behind it on
             // a slider's line counts as attacked.

@@ -1,29 +1,16 @@
 // The notations other chess programs read: a position as FEN and a move as
 // SAN, both in real colours and squares whatever the board's orientation,
-// and playing a move given in SAN. Every question is answered on a copy of
-// the game variables, because the generators write into MoveStack and the
-// check and mate tests play the move.
+// and playing a move given in SAN. The questions try moves on the position
+// in G and put it back (KeptPosition): the check and mate tests play the
+// move.
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "rules/board.h"
 
 namespace {
-
-// Puts every game variable back as it was when it goes out of scope.
-class KeptGameState {
-  public:
-    KeptGameState() : kept_(std::make_unique<GameState>(G)) {}
-    ~KeptGameState() { G = *kept_; }
-    KeptGameState(const KeptGameState&) = delete;
-    KeptGameState& operator=(const KeptGameState&) = delete;
-
-  private:
-    std::unique_ptr<GameState> kept_;
-};
 
 bool OnBoard(int col, int row) {
     return col >= 1 && col <= 8 && row >= 1 && row <= 8;
@@ -33,12 +20,20 @@ int SideToMoveSign() {
     return G.SideToMove > 0 ? 1 : -1;
 }
 
-// Changes G: the side's old mark is taken off and MoveStack is written.
+// Changes the position: the side's old mark is taken off.
 std::vector<Move> LegalMovesOfSideToMove() {
     TakeOffOwnMark(SideToMoveSign());
-    int16_t next = 1;
+    int16_t next = ScratchMoveEntry;
     GenerateSideToMoveMoves(next);
-    return std::vector<Move>(G.MoveStack + 1, G.MoveStack + next);
+    return std::vector<Move>(G.MoveStack + ScratchMoveEntry, G.MoveStack + next);
+}
+
+// The position of a FEN in G for a question, the player on the given colour.
+bool QuestionPosition(const std::string& fen, int16_t playerIsBlack, std::string& error) {
+    Position position{};
+    if (!PositionFromFen(fen, playerIsBlack, position, error)) return false;
+    SetPosition(position);
+    return true;
 }
 
 bool SameMove(const Move& a, const Move& b) {
@@ -153,7 +148,7 @@ std::string EnPassantField() {
     const int16_t col = side > 0 ? G.ComputerMarkCol : G.PlayerMarkCol;
     const int16_t row = side > 0 ? 6 : 3;
     if (!OnBoard(col, row) || Cell(col, row) != -EnPassantMark * side) return "-";
-    KeptGameState kept;
+    const KeptPosition kept;
     for (const Move& m : LegalMovesOfSideToMove())
         if (m.ToCol == col && m.ToRow == row && Cell(m.FromCol, m.FromRow) == Pawn * side)
             return SquareName(col, row);
@@ -186,7 +181,7 @@ std::string PositionFen(int halfmoveClock, int fullmoveNumber) {
 }
 
 std::string SanOfMove(const Move& move, int16_t promotionPiece) {
-    KeptGameState kept;
+    const KeptPosition kept;
     const std::vector<Move> legal = LegalMovesOfSideToMove();
     if (!Listed(move, legal)) return "";
     // The body reads the position before the move; the suffix plays it.
@@ -198,7 +193,7 @@ bool MoveFromSan(const std::string& san, Move& move, int16_t& promotionPiece) {
     std::string body = san;
     while (!body.empty() && std::string("+#!?").find(body.back()) != std::string::npos)
         body.pop_back();
-    KeptGameState kept;
+    const KeptPosition kept;
     const std::vector<Move> legal = LegalMovesOfSideToMove();
     int found = 0;
     for (const Move& m : legal) {
@@ -271,9 +266,9 @@ void PlayCounted(const Move& move, int16_t promotion, const std::string& san,
 
 bool PlayMoveOnFen(const std::string& fen, int16_t playerIsBlack, const Move& move,
                    int16_t promotionPiece, std::string& san, std::string& fenAfter) {
-    KeptGameState kept;
+    const KeptPosition kept;
     std::string error;
-    if (!SetPositionFromFen(fen, playerIsBlack, error)) return false;
+    if (!QuestionPosition(fen, playerIsBlack, error)) return false;
     san = SanOfMove(move, promotionPiece);
     if (san.empty()) return false;
     MoveCounters counters = CountersOf(fen);
@@ -284,8 +279,8 @@ bool PlayMoveOnFen(const std::string& fen, int16_t playerIsBlack, const Move& mo
 
 bool FenAfterMoves(const std::string& startFen, const std::vector<std::string>& sanMoves,
                    std::string& fen, std::string& error) {
-    KeptGameState kept;
-    if (!SetPositionFromFen(startFen, 0, error)) return false;
+    const KeptPosition kept;
+    if (!QuestionPosition(startFen, 0, error)) return false;
     MoveCounters counters = CountersOf(startFen);
     for (size_t i = 0; i < sanMoves.size(); ++i) {
         Move move{};
@@ -302,10 +297,10 @@ bool FenAfterMoves(const std::string& startFen, const std::vector<std::string>& 
 }
 
 std::vector<std::string> LegalSansOfFen(const std::string& fen) {
-    KeptGameState kept;
+    const KeptPosition kept;
     std::vector<std::string> sans;
     std::string error;
-    if (!SetPositionFromFen(fen, 0, error)) return sans;
+    if (!QuestionPosition(fen, 0, error)) return sans;
     for (const Move& move : LegalMovesOfSideToMove()) {
         if (!Promotes(move)) {
             sans.push_back(SanOfMove(move));
@@ -318,9 +313,9 @@ std::vector<std::string> LegalSansOfFen(const std::string& fen) {
 }
 
 std::string ResultOfFen(const std::string& fen) {
-    KeptGameState kept;
+    const KeptPosition kept;
     std::string error;
-    if (!SetPositionFromFen(fen, 0, error)) return "*";
+    if (!QuestionPosition(fen, 0, error)) return "*";
     const int side = SideToMoveSign();
     if (!LegalMovesOfSideToMove().empty()) return "*";
     if ((side > 0 ? PlayerInCheck() : ComputerInCheck()) == 0) return "1/2-1/2";

@@ -17,10 +17,6 @@ namespace {
 constexpr uint64_t PumpIntervalMs = 5;
 constexpr uint64_t PresentIntervalMs = 16;
 
-uint64_t LastPumpMs = 0;
-uint64_t LastPresentMs = 0;
-uint64_t LastKeyCheckMs = 0;
-
 // The 16 colours of the text screen, 0..63 per channel.
 constexpr uint8_t TextScreenPalette[16][3] = {
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
@@ -55,7 +51,7 @@ void Present(uint64_t nowMs) {
     else
         PlatformPresent(&TheScreen.Pixels[0][0], ScreenWidth, ScreenHeight, TheScreen.Palette);
     TheScreen.Changed = false;
-    LastPresentMs = nowMs;
+    TheServices.LastPresentMs = nowMs;
 }
 
 void PresentIfChanged() {
@@ -66,23 +62,22 @@ void PresentIfChanged() {
 
 void Pump() {
     PlatformPump();
-    LastPumpMs = PlatformMilliseconds();
+    TheServices.LastPumpMs = PlatformMilliseconds();
 }
-
-uint32_t RandomState = 0x9E3779B9u;
 
 } // namespace
 
-uint32_t KeyPollCount = 0;
+ServiceState TheServices;
+thread_local constinit uint32_t KeyPollCount = 0;
 
 bool KeyCheck() {
     const uint64_t nowMs = PlatformMilliseconds();
-    LastKeyCheckMs = nowMs;
-    if (nowMs - LastPumpMs >= PumpIntervalMs) {
+    TheServices.LastKeyCheckMs = nowMs;
+    if (nowMs - TheServices.LastPumpMs >= PumpIntervalMs) {
         PlatformPump();
-        LastPumpMs = nowMs;
+        TheServices.LastPumpMs = nowMs;
     }
-    if (nowMs - LastPresentMs >= PresentIntervalMs) {
+    if (nowMs - TheServices.LastPresentMs >= PresentIntervalMs) {
         const bool redraw = PlatformTakeRedrawRequest();
         if (TheScreen.Changed || redraw) Present(nowMs);
     }
@@ -90,13 +85,12 @@ bool KeyCheck() {
 }
 
 uint64_t KeyCheckMilliseconds() {
-    return LastKeyCheckMs;
+    return TheServices.LastKeyCheckMs;
 }
 
 bool KeyWaiting() {
-    static uint32_t calls = 0;
     if (PlatformInputPending()) return true;
-    return ++calls % KeyPollInterval == 0 && KeyCheck();
+    return ++TheServices.KeyWaitingCalls % KeyPollInterval == 0 && KeyCheck();
 }
 
 std::string KeyNoWait() {
@@ -125,11 +119,11 @@ void IdleWait() {
 
 void AnimationPause() {
     const uint64_t nowMs = PlatformMilliseconds();
-    if (nowMs - LastPresentMs >= PresentIntervalMs) {
+    if (nowMs - TheServices.LastPresentMs >= PresentIntervalMs) {
         const bool redraw = PlatformTakeRedrawRequest();
         if (TheScreen.Changed || redraw) Present(nowMs);
     }
-    if (nowMs - LastPumpMs >= PumpIntervalMs) Pump();
+    if (nowMs - TheServices.LastPumpMs >= PumpIntervalMs) Pump();
     PlatformSleep(1);
 }
 
@@ -215,18 +209,18 @@ void SeedRandom(float seed) {
     uint32_t bits = 0;
     static_assert(sizeof bits == sizeof seed);
     std::memcpy(&bits, &seed, sizeof bits);
-    RandomState = bits * 2654435761u ^ 0x6A09E667u;
-    if (RandomState == 0) RandomState = 0x9E3779B9u;
+    TheServices.RandomState = bits * 2654435761u ^ 0x6A09E667u;
+    if (TheServices.RandomState == 0) TheServices.RandomState = 0x9E3779B9u;
     for (int i = 0; i < 4; ++i)
         RandomNumber();
 }
 
 float RandomNumber() {
-    RandomState ^= RandomState << 13;
-    RandomState ^= RandomState >> 17;
-    RandomState ^= RandomState << 5;
+    TheServices.RandomState ^= TheServices.RandomState << 13;
+    TheServices.RandomState ^= TheServices.RandomState >> 17;
+    TheServices.RandomState ^= TheServices.RandomState << 5;
     // 24 bits fit a float exactly, so the result is always below 1.
-    return static_cast<float>(RandomState >> 8) * (1.0f / 16777216.0f);
+    return static_cast<float>(TheServices.RandomState >> 8) * (1.0f / 16777216.0f);
 }
 
 void Tone(int frequencyHz, float ticks) {

@@ -82,7 +82,19 @@ std::string ToCodePage437(const std::string& utf8);
 // is the backend asked (KeyCheck). At some ten million polls a second that
 // is far more often than the 60 Hz frame within which Space must be obeyed.
 constexpr uint32_t KeyPollInterval = 64;
-extern uint32_t KeyPollCount;
+// The state of the frames and the random numbers. Like the screen it
+// survives the game's resets: the random numbers run on from one game to
+// the next.
+struct ServiceState {
+    uint32_t KeyWaitingCalls = 0;       // KeyWaiting's calls without a key waiting
+    uint64_t LastPumpMs = 0;            // when window events were last taken in
+    uint64_t LastPresentMs = 0;         // when a frame was last presented
+    uint64_t LastKeyCheckMs = 0;        // the clock as the last KeyCheck read it
+    uint32_t RandomState = 0x9E3779B9u; // the xorshift generator's, never 0
+};
+extern ServiceState TheServices;
+// Each thread of the search polls on its own count.
+extern thread_local constinit uint32_t KeyPollCount;
 inline bool KeyPollDue() {
     return ++KeyPollCount % KeyPollInterval == 0;
 }

@@ -2,6 +2,7 @@
 // trays beside the board, the side colours changed, and a forced mate in up
 // to nine moves asked for before the computer moves in the new position.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "display/screen.h"
@@ -170,17 +171,17 @@ void AskMateDepthAndStart() {
     }
 }
 
-// The game as it stood when the editor opened. The saved game written just
-// before holds the same, but it can be gone or damaged by the time Esc is
-// pressed, and the edited board must never be kept as if it were the game.
-GameState EntryState;
-
-// False when the saved game turned out to be of another format: the program
-// ends on its notice, so nothing more is changed.
-bool LeaveWithSavedGame() {
+// entry is the game as it stood when the editor opened. The saved game
+// written just before holds the same, but it can be gone or damaged by the
+// time Esc is pressed, and the edited board must never be kept as if it
+// were the game. False when the saved game turned out to be of another
+// format: the program ends on its notice, so nothing more is changed.
+bool LeaveWithSavedGame(const GameState& entry) {
     const SavedGameLoad load = LoadSavedGame();
     if (load == SavedGameLoad::OtherFormat) return false;
-    if (load != SavedGameLoad::PositionTaken) G = EntryState;
+    // Everything, not only the position: a load that took nothing may have
+    // taken the colours.
+    if (load != SavedGameLoad::PositionTaken) G = entry;
     G.ModeText = NormalModeText;
     G.SolveCounter = 0;
     return true;
@@ -270,7 +271,7 @@ int16_t ValidateSetup() {
 }
 
 bool BoardSetupEditor() {
-    EntryState = G;
+    const auto entry = std::make_unique<GameState>(G);
     DiscardKeys();
     // Squares show the cursor and the selection only while the player is to
     // move; the editor can be entered when the computer is (Page Up at the
@@ -302,7 +303,7 @@ bool BoardSetupEditor() {
             ShowSetupRefused(refusal);
         } else if (key == KeyText::Esc) {
             G.SideToMove = sideToMove;
-            if (!LeaveWithSavedGame()) return false;
+            if (!LeaveWithSavedGame(*entry)) return false;
             break;
         }
     }

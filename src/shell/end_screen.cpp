@@ -92,7 +92,7 @@ void DirectoryInUseScreen() {
     throw ProgramEnd{};
 }
 
-void EndScreen(EndCode code) {
+void EndScreen(EndCode code, int16_t failureNumber) {
     if (code == EndCode::OtherFormat) {
         EnterMessageScreen();
         TextScreenLine("This is newer version of MORVELIN");
@@ -104,7 +104,7 @@ void EndScreen(EndCode code) {
     }
     if (code == EndCode::RunTimeError) {
         EnterMessageScreen();
-        TextScreenLine("Error nro: " + std::to_string(RunTimeErrorNumber) + " ");
+        TextScreenLine("Error nro: " + std::to_string(failureNumber) + " ");
         ShowWaitingFor(Waiting::ErrorNotice);
         ReadmeAndKeyThenEnd();
     }

@@ -20,7 +20,7 @@ namespace {
 
 // One game from the new-game set-up to the confirmed new game. Everything
 // that can fail while a game runs fails in here, under the trap.
-void PlayOneGame() {
+void PlayOneGame(const std::string& commandLine) {
     G.PlayerColourBase = 20;
     NewGameSetup(G.FirstGame);
     // A saved game can leave both sides in one colour group; the pieces would
@@ -33,7 +33,7 @@ void PlayOneGame() {
     G.ComputerClock = 0;
     G.ClockStart = TimeOfDay();
     if (G.PlyCount <= 0) {
-        WriteStartBlock();
+        WriteStartBlock(commandLine);
     } else {
         WriteContinueLine();
         WriteBoardDiagram();
@@ -45,8 +45,7 @@ void PlayOneGame() {
 
 // The error screen ends the program: it throws ProgramEnd.
 void ShowRunTimeError(int16_t number) {
-    RunTimeErrorNumber = number;
-    EndScreen(EndCode::RunTimeError);
+    EndScreen(EndCode::RunTimeError, number);
 }
 
 void DispatchKey(const std::string& key) {
@@ -90,13 +89,11 @@ void DispatchKey(const std::string& key) {
 
 } // namespace
 
-int16_t RunTimeErrorNumber = 0;
-
 int RunProgram(int argc, char** argv) {
-    CommandLineText.clear();
+    std::string commandLine;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) CommandLineText += ' ';
-        CommandLineText += argv[i];
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
     }
     try {
         OpenDisplay();
@@ -112,7 +109,7 @@ int RunProgram(int argc, char** argv) {
             // Whatever escapes a game ends on the error screen with a number,
             // never in a crash.
             try {
-                PlayOneGame();
+                PlayOneGame(commandLine);
             } catch (const ProgramEnd&) {
                 throw;
             } catch (const RunTimeFailure& failure) {

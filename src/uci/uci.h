@@ -65,8 +65,9 @@ std::vector<std::string> UciIdentification();
 std::string SetUciOption(const std::string& name, const std::string& value);
 
 // --- Position ---
-// Replaces the position the next go searches. On a malformed FEN or an
-// illegal move the previous position stays and error says what is wrong.
+// Replaces the position the next go searches, working it out on G. On a
+// malformed FEN or an illegal move the previous position stays and error
+// says what is wrong.
 bool SetUciPosition(bool startPos, const std::string& fen, const std::vector<std::string>& moves,
                     std::string& error);
 void ResetUciPosition(); // the initial position, no moves

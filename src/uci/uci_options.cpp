@@ -1,6 +1,11 @@
 // The engine's name and its options.
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "engine/engine.h"
 
 #include "uci/uci.h"
 
@@ -21,6 +26,11 @@ bool ReadCheck(const std::string& value, bool& result) {
     return true;
 }
 
+// The Threads option's largest value: the machine's cores.
+int MostThreads() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
 std::vector<std::string> UciIdentification() {
@@ -29,6 +39,7 @@ std::vector<std::string> UciIdentification() {
             "option name OwnBook type check default true",
             "option name BookFile type string default avaukset.rnd",
             "option name MateSolver type check default true",
+            "option name Threads type spin default 1 min 1 max " + std::to_string(MostThreads()),
             "uciok"};
 }
 
@@ -39,6 +50,21 @@ std::string SetUciOption(const std::string& name, const std::string& value) {
         bool& target = option == "ownbook" ? TheUciOptions.OwnBook : TheUciOptions.MateSolver;
         if (!ReadCheck(value, target))
             return "info string " + name + " takes true or false, not '" + value + "'";
+        return "";
+    }
+    if (option == "threads") {
+        const std::string text = value;
+        size_t used = 0;
+        int count = 0;
+        try {
+            count = std::stoi(text, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != text.size() || count < 1 || count > MostThreads())
+            return "info string Threads takes a number from 1 to " + std::to_string(MostThreads()) +
+                   ", not '" + value + "'";
+        SetSearchThreads(count);
         return "";
     }
     if (option == "bookfile") {

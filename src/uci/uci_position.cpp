@@ -15,9 +15,16 @@ namespace {
 const std::string InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int16_t MostPlies = 32767;
 
-GameState Stored;
-bool StoredFromInitialPosition = false;
-bool HaveStored = false;
+// What the last position command left for the go commands; the UCI
+// session's own, apart from the game state every go starts afresh.
+struct StoredPosition {
+    bool Taken = false; // a position was set: until then the initial position
+    Position Board{};   // after the moves, with their history
+    int16_t PlyCount = 0;
+    std::string MoveText; // the moves as the opening book reads them
+    bool FromInitialPosition = false;
+};
+StoredPosition TheStoredPosition;
 
 int16_t BoardCoordinate(char c, char first) {
     const int16_t value = static_cast<int16_t>(c - first + 1);
@@ -133,21 +140,18 @@ bool SetUciPosition(bool startPos, const std::string& fen, const std::vector<std
     // The computer has the side that is to move after the last move.
     const bool whiteStarts = SideToMoveField(start) == "w";
     const bool whiteMovesLast = whiteStarts == (moves.size() % 2 == 0);
-    const GameState before = G;
     if (!SetPositionFromFen(start, whiteMovesLast ? 1 : 0, error)) {
         error = "bad FEN: " + error;
         return false;
     }
-    for (size_t i = 0; i < moves.size(); ++i) {
-        if (!PlayListedMove(moves[i], i + 1, startPos, error)) {
-            G = before;
-            return false;
-        }
-    }
-    Stored = G;
-    StoredFromInitialPosition = startPos;
-    HaveStored = true;
-    G = before;
+    for (size_t i = 0; i < moves.size(); ++i)
+        if (!PlayListedMove(moves[i], i + 1, startPos, error)) return false;
+    StoredPosition& stored = TheStoredPosition;
+    stored.Taken = true;
+    stored.Board = G;
+    stored.PlyCount = G.PlyCount;
+    stored.MoveText = G.MoveText;
+    stored.FromInitialPosition = startPos;
     return true;
 }
 
@@ -157,8 +161,11 @@ void ResetUciPosition() {
 }
 
 void LoadUciPosition() {
-    if (!HaveStored) ResetUciPosition();
-    G = Stored;
-    G.GamePhase = StoredFromInitialPosition && TheUciOptions.OwnBook ? BookPhase : OutOfBookPhase;
+    if (!TheStoredPosition.Taken) ResetUciPosition();
+    const StoredPosition& stored = TheStoredPosition;
+    StartFromPosition(stored.Board);
+    G.PlyCount = stored.PlyCount;
+    G.MoveText = stored.MoveText;
+    G.GamePhase = stored.FromInitialPosition && TheUciOptions.OwnBook ? BookPhase : OutOfBookPhase;
     TakeOffOwnMark(G.SideToMove > 0 ? 1 : -1);
 }

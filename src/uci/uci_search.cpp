@@ -24,9 +24,12 @@ constexpr int64_t MoveOverheadMs = 100;
 
 using Clock = std::chrono::steady_clock;
 
+// The nodes counted are those of the results the search keeps, the same as
+// on one thread; what the threads threw away is told apart.
 struct SearchRun {
     Clock::time_point Start;
     uint64_t NodesBefore;
+    uint64_t ThrownAwayBefore;
 };
 
 uint64_t NodesSince(const SearchRun& run) {
@@ -64,6 +67,10 @@ void WriteInfo(const SearchRun& run, int plies, const std::string& score, const 
     UciWriteLine("info depth " + std::to_string(plies) + " score " + score + " nodes " +
                  std::to_string(nodes) + " nps " + std::to_string(nps) + " time " +
                  std::to_string(ms) + " pv " + ProtocolMove(best));
+    if (SearchThreadCount() > 1)
+        UciWriteLine(
+            "info string nodes thrown away " +
+            std::to_string(SplitSearchCounts().ThrownAwayNodeCalls - run.ThrownAwayBefore));
 }
 
 bool AllPositive(int16_t a, int16_t b, int16_t c, int16_t d) {
@@ -90,7 +97,7 @@ bool BookMoveFound(Move& move) {
         G.GamePhase = OutOfBookPhase;
         return false;
     }
-    BookPath = TheUciOptions.BookFile;
+    TheSearchControl.BookPath = TheUciOptions.BookFile;
     int16_t fc = 0, fr = 0, tc = 0, tr = 0;
     BookMove(fc, fr, tc, tr);
     move = {fc, fr, tc, tr};
@@ -127,10 +134,10 @@ bool MateFound(const UciGoLimits& limits, Move& move) {
 }
 
 Move DeepeningMove(const UciGoLimits& limits, const SearchRun& run) {
-    BeginDeepening();
+    Deepening d;
+    BeginDeepening(d);
     for (;;) {
-        const bool more = DeepenOnce();
-        const Deepening& d = TheDeepening;
+        const bool more = DeepenOnce(d);
         const int plies = d.Depth / 4 + 1;
         if (d.Completed && d.BestIndex > 0)
             WriteInfo(run, plies, ScoreText(d.BestScore), G.MoveStack[d.BestIndex]);
@@ -138,7 +145,7 @@ Move DeepeningMove(const UciGoLimits& limits, const SearchRun& run) {
         if (limits.Depth > 0 && plies >= limits.Depth) break;
         if (limits.Nodes > 0 && NodesSince(run) >= static_cast<uint64_t>(limits.Nodes)) break;
     }
-    return EndDeepening();
+    return EndDeepening(d);
 }
 
 } // namespace
@@ -167,9 +174,9 @@ double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove) {
 }
 
 void RunUciSearch(const UciGoLimits& limits) {
-    EngineCommentsRecorded = false;
+    TheSearchControl.CommentsRecorded = false;
     LoadUciPosition();
-    const SearchRun run{Clock::now(), SearchNodeCalls};
+    const SearchRun run{Clock::now(), SearchNodeCalls, SplitSearchCounts().ThrownAwayNodeCalls};
     // The same position and go give the same search: the random term starts
     // from the same seed every time.
     SeedRandom(1.0f);
@@ -184,13 +191,15 @@ void RunUciSearch(const UciGoLimits& limits) {
     }
     const double allowance = UciMoveAllowance(limits, G.PlayerIsBlack == 1);
     const bool timed = allowance >= 0 && !limits.Infinite;
-    FixedAllowance = timed ? static_cast<float>(allowance) : UnlimitedAllowance;
-    if (limits.Mate > 0 && allowance < 0) FixedAllowance = 0.0f;
+    SearchControl& control = TheSearchControl;
+    control.FixedAllowance = timed ? static_cast<float>(allowance) : UnlimitedAllowance;
+    if (limits.Mate > 0 && allowance < 0) control.FixedAllowance = 0.0f;
     // The search's own iteration rule keeps to the allowance; the safety net
     // ends an iteration that runs on past twice it, or past a movetime.
     if (timed)
         ArmSearchDeadline(static_cast<float>(limits.MoveTime >= 0 ? allowance : 2.0 * allowance));
-    SearchNodeLimit = limits.Nodes > 0 ? run.NodesBefore + static_cast<uint64_t>(limits.Nodes) : 0;
+    control.NodeLimit =
+        limits.Nodes > 0 ? run.NodesBefore + static_cast<uint64_t>(limits.Nodes) : 0;
 
     Move move{};
     bool chosen = false;
@@ -200,14 +209,14 @@ void RunUciSearch(const UciGoLimits& limits) {
     }
     PrepareEvaluation();
     if (!chosen && MateFound(limits, move)) {
-        const int moves = limits.Mate > 0 ? MateLimit(limits) : MateSolverMoves;
+        const int moves = limits.Mate > 0 ? MateLimit(limits) : G.MateInMoves;
         WriteInfo(run, 2 * moves - 1, "mate " + std::to_string(moves), move);
         chosen = true;
     }
     if (!chosen) move = DeepeningMove(limits, run);
     DisarmSearchDeadline();
-    SearchNodeLimit = 0;
-    FixedAllowance = -1.0f;
+    control.NodeLimit = 0;
+    control.FixedAllowance = -1.0f;
     if (limits.Infinite) WaitForStop();
     UciWriteLine("bestmove " + ProtocolMove(move));
 }

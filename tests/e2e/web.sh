@@ -24,9 +24,14 @@ title_tool=$build/morvelin-title-frame
 work=$(mktemp -d /tmp/morvelin-e2e-web.XXXXXX)
 server_pid=
 cleanup() {
-    local status=$?
+    local status=$? i
     if [[ -n $server_pid ]]; then
         kill -TERM "$server_pid" 2>/dev/null || true
+        for ((i = 0; i < 50; i++)); do
+            kill -0 "$server_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$server_pid" 2>/dev/null || true
         wait "$server_pid" 2>/dev/null || true
     fi
     if ((status == 0)) && [[ -z ${E2E_KEEP:-} ]]; then
@@ -63,6 +68,7 @@ for ((i = 0; i < 100; i++)); do
 done
 [[ -n $port ]] || { echo "[web] the web server did not start: $(cat "$work/server.log")" >&2; exit 1; }
 
-node "$driver/drive.mjs" "http://127.0.0.1:$port/" "$work/title.png" "$work"
+# A browser that hangs must not hold the test run.
+timeout 600 node "$driver/drive.mjs" "http://127.0.0.1:$port/" "$work/title.png" "$work"
 bash "$repo/tests/pgn_readers/check.sh" "$build/pgn_readers" "$work/downloads/games.pgn"
 echo "[web] passed"

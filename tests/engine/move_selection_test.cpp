@@ -138,7 +138,7 @@ TEST_F(MoveSelectionTest, IterationStillRunningAtTwiceTheAllowanceEndsAsTheSearc
     EXPECT_GT(seconds, 30.0) << "the allowance was used";
     EXPECT_LE(seconds, SafetyNetSeconds(30.0f) + 0.5);
     EXPECT_EQ(G.InterruptFlag, 0) << "recorded as the search's move, not as forced";
-    EXPECT_EQ(DeadlineReached, 1);
+    EXPECT_EQ(TheSearchControl.DeadlineReached, 1);
     EXPECT_GT(G.MoveScore, -16000);
 }
 

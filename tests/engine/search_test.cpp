@@ -179,6 +179,8 @@ TEST_F(SearchTest, OtherKeysAreSwallowedAndSpaceInterrupts) {
 
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 0.0}});
     const SearchSnapshot before = TakeSnapshot();
+    // The next poll asks the backend, whatever the tests before left.
+    KeyPollCount = KeyPollInterval - 1;
     calls = SearchNodeCalls;
     RunComputerNode(8);
     EXPECT_EQ(G.InterruptFlag, 1);

@@ -23,7 +23,6 @@ class FilesFixture : public testing::Test {
         ASSERT_TRUE(scratch_.Enter("morvelin-files"));
         HeadlessReset();
         OpenDisplay();
-        CommandLineText.clear();
         SetUpPosition(StartFen, 0);
     }
 

@@ -178,7 +178,7 @@ TEST_F(GameRecordTest, MoveColumnSlidesDownTenPixelsOverTenClockTicksAndShowsOnl
 
 TEST_F(GameRecordTest, StartBlockWithEmptyCommandLineReplacesTheOldRecord) {
     WriteFile("lastgame.txt", "an old game\r\n");
-    WriteStartBlock();
+    WriteStartBlock("");
     const std::vector<std::string> lines = RecordLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], " PROGRAM:     MORVELIN.EXE");
@@ -188,8 +188,7 @@ TEST_F(GameRecordTest, StartBlockWithEmptyCommandLineReplacesTheOldRecord) {
 }
 
 TEST_F(GameRecordTest, ParametersAreUpperCasedWithLeadingBlanksRemoved) {
-    CommandLineText = "   -fast  Level=3 ä";
-    WriteStartBlock();
+    WriteStartBlock("   -fast  Level=3 ä");
     EXPECT_EQ(RecordLines()[2], "   PARAM:     -FAST  LEVEL=3 ä");
 }
 
@@ -293,6 +292,10 @@ TEST(FailureNumbers, ErrnoValuesMapToTheErrorScreenNumbers) {
         EXPECT_EQ(FailureNumberFromErrno(c.error), c.number) << c.error;
 }
 
+void WriteAStartBlock() {
+    WriteStartBlock("");
+}
+
 void WriteAMove() {
     RecordMove("e", "2", "e", "4", "", static_cast<int16_t>(G.PlayerColourBase + 14));
 }
@@ -300,7 +303,7 @@ void WriteAMove() {
 TEST_F(GameRecordTest, RecordThatIsADirectoryIsPathFileAccessError) {
     std::filesystem::create_directory("lastgame.txt");
     EXPECT_EQ(FailureOf(WriteAMove), 75);
-    EXPECT_EQ(FailureOf(WriteStartBlock), 75);
+    EXPECT_EQ(FailureOf(WriteAStartBlock), 75);
     EXPECT_EQ(FailureOf(WriteBoardDiagram), 75);
     EXPECT_EQ(FailureOf(WriteBrakeLine), 75);
 }
@@ -313,7 +316,7 @@ TEST_F(GameRecordTest, FullDiskIsDiskFull) {
 }
 
 TEST_F(GameRecordTest, FileSizeLimitReachedIsDiskFull) {
-    WriteStartBlock();
+    WriteStartBlock("");
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);

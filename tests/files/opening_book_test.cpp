@@ -112,11 +112,7 @@ TEST_F(OpeningBookTest, ComputerWithWhiteOnTheFirstMoveFavoursE4AndD4) {
     ASSERT_TRUE(PlayLine("", 1));
     // One lookup lists 30 e2e4, 10 d2d4 and the book's g1f3 once.
     ASSERT_TRUE(AskBook().given);
-    int16_t count = 40;
-    float lo = 1;
-    float hi = 3;
-    SearchBook(FileText("avaukset.rnd"), lo, hi, count);
-    EXPECT_EQ(count, 41);
+    EXPECT_EQ(BookCandidateCount(FileText("avaukset.rnd")), 41);
     // Candidates 1 (e2e4) and 41 (g1f3) are drawn half as often as the rest.
     SeedRandom(12345);
     const std::map<std::string, int> picks = Picks(4000);
@@ -158,11 +154,7 @@ TEST_F(OpeningBookTest, EveryDistinctNextMoveIsListedOnce) {
     for (const auto& [name, times] : picks)
         seen.insert(name);
     EXPECT_EQ(seen, expected);
-    int16_t count = 0;
-    float lo = 1;
-    float hi = 10;
-    SearchBook(FileText("avaukset.rnd"), lo, hi, count);
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(BookCandidateCount(FileText("avaukset.rnd")), 3);
 }
 
 TEST_F(OpeningBookTest, LineEndingAtTheMovesPlayedGivesNoMoveAndEndsTheBook) {
@@ -315,11 +307,7 @@ TEST_F(OpeningBookTest, CandidateListStopsWhenFull) {
     const Answer a = AskBook();
     ASSERT_TRUE(a.given);
     EXPECT_TRUE(legal.count(MoveName(a.move)));
-    int16_t count = 0;
-    float lo = 1;
-    float hi = static_cast<float>(lines.size());
-    SearchBook(FileText("avaukset.rnd"), lo, hi, count);
-    EXPECT_EQ(count, 99);
+    EXPECT_EQ(BookCandidateCount(FileText("avaukset.rnd")), 99);
 }
 
 // The largest book the game reads: every record but the last holds a line

@@ -1,10 +1,11 @@
-// A resumed game meets arbitrary bytes in lastgame.pgn: never a crash, and
-// afterwards lastgame.pgn holds a game that our reader reads and the rules
-// play to the very position on the board, whether the file was trusted or
-// the game was started afresh.
+// A resumed game meets arbitrary bytes in lastgame.pgn, in memory: never a
+// crash, and what the game goes on with (the file's game, caught up with the
+// saved game by a step where it lags) is a game our reader reads back and
+// the rules play to the very position on the board; another game of ours is
+// one whose moves the rules play, fit for games.pgn.
+#include <string>
 #include <vector>
 
-#include "files/files.h"
 #include "files/pgn.h"
 #include "fuzz_support.h"
 
@@ -21,29 +22,33 @@ std::string WithoutCounters(const std::string& fen) {
     return fen.substr(0, at);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const FuzzDirectory directory;
-    FuzzNewGame(AfterE4, 0);
-    G.PlyCount = 1;
-    FuzzWriteFile("lastgame.pgn", data, size);
-    StartPgnRecord(true);
-
-    std::vector<uint8_t> bytes;
-    int error = 0;
-    FuzzCheck(ReadFilePrefix("lastgame.pgn", 1 << 23, bytes, error), "lastgame.pgn is there");
-    PgnGame game;
-    std::string why;
-    FuzzCheck(ReadPgnText(std::string(bytes.begin(), bytes.end()), game, why),
-              "lastgame.pgn reads back");
+// The position the game's moves lead to; false when they are not legal.
+bool PlayedTo(const PgnGame& game, std::string& fen) {
     std::vector<std::string> moves;
     for (const PgnMove& move : game.Moves)
         moves.push_back(move.San);
+    std::string why;
+    return FenAfterMoves(game.StartFen.empty() ? StartFen : game.StartFen, moves, fen, why);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzNewPosition(AfterE4, 0);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    PgnGame game;
     std::string fen;
-    FuzzCheck(FenAfterMoves(game.StartFen.empty() ? StartFen : game.StartFen, moves, fen, why),
-              "its moves are legal");
+    const LastGameMatch match = MatchLastGame(text, game, fen);
+    if (match == LastGameMatch::NoGame) return 0;
+    std::string played;
+    FuzzCheck(PlayedTo(game, played), "the game's moves are legal");
+    if (match == LastGameMatch::AnotherGame) return 0;
+    FuzzCheck(WithoutCounters(played) == WithoutCounters(fen), "the position is the game's");
     FuzzCheck(WithoutCounters(fen) == WithoutCounters(PositionFen()),
               "it leads to the position on the board");
+    PgnGame again;
+    std::string why;
+    FuzzCheck(ReadPgnText(PgnText(game), again, why), "the game written reads back");
+    FuzzCheck(PgnText(again) == PgnText(game), "and reads back as written");
     return 0;
 }

@@ -161,4 +161,32 @@ TEST(Fen, OwnMarkLeftFromTheSidesPreviousMoveIsIgnored) {
     EXPECT_EQ(Cell(5, 3), EnPassantMark) << "G is left as it was";
 }
 
+TEST(Fen, QuestionsLeaveTheGameAndItsMoveListAsTheyFoundThem) {
+    LoadFen("r3k3/1P6/8/8/8/8/4P3/4K3 w - - 0 1", 1);
+    G.MoveListEnd = 1;
+    GenerateSideToMoveMoves(G.MoveListEnd);
+    G.PlyCount = 12;
+    G.MoveText = "e2e4";
+    const Position position = G;
+    auto listed = [] {
+        std::vector<std::string> names;
+        for (int i = 1; i < G.MoveListEnd; ++i)
+            names.push_back(MoveName(G.MoveStack[i]));
+        return names;
+    };
+    const std::vector<std::string> list = listed();
+    ASSERT_FALSE(list.empty());
+    std::string san, fen, error;
+    EXPECT_EQ(SanOfMove(StoredMove("b7a8"), Queen), "bxa8=Q+");
+    EXPECT_EQ(PositionFen(), "r3k3/1P6/8/8/8/8/4P3/4K3 w - - 0 1");
+    EXPECT_TRUE(
+        PlayMoveOnFen("r3k3/1P6/8/8/8/8/4P3/4K3 w - - 0 1", 1, StoredMove("e2e4"), 0, san, fen));
+    EXPECT_TRUE(FenAfterMoves("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", {"e4", "Kd7"}, fen, error));
+    EXPECT_EQ(ResultOfFen("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"), "1-0");
+    EXPECT_TRUE(static_cast<const Position&>(G) == position);
+    EXPECT_EQ(listed(), list) << "the list the game keeps between its turns";
+    EXPECT_EQ(G.PlyCount, 12);
+    EXPECT_EQ(G.MoveText, "e2e4");
+}
+
 } // namespace

@@ -179,9 +179,8 @@ TEST_F(EndScreenTest, FormatMismatchNotice) {
 }
 
 TEST_F(EndScreenTest, ErrorScreenShowsTheNumberBetweenBlanks) {
-    RunTimeErrorNumber = 61;
     ScriptKeys({"k"});
-    EXPECT_THROW(EndScreen(EndCode::RunTimeError), ProgramEnd);
+    EXPECT_THROW(EndScreen(EndCode::RunTimeError, 61), ProgramEnd);
     EXPECT_FALSE(QuitRequested());
     EXPECT_EQ(std::string(TheScreen.TextChars[0], 15), "Error nro: 61  ");
     EXPECT_EQ(TextScreenInk(0), 14);

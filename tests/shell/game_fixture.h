@@ -25,8 +25,6 @@ class GameFixture : public testing::Test {
         FullReset();
         OpenDisplay();
         SetGamePalette(3);
-        CommandLineText.clear();
-        RunTimeErrorNumber = 0;
     }
 
     void TearDown() override { scratch_.Leave(); }

@@ -191,7 +191,6 @@ TEST_F(ProgramTest, CommandLineGoesIntoTheRecord) {
     char name[] = "morvelin", first[] = "abc", second[] = "Def";
     char* argv[] = {name, first, second, nullptr};
     EXPECT_EQ(RunProgram(3, argv), 0);
-    EXPECT_EQ(CommandLineText, "abc Def");
     const std::vector<std::string> lines = RecordLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "   PARAM:     ABC DEF");
@@ -202,8 +201,7 @@ TEST_F(ProgramTest, RunTimeFailureShowsTheErrorScreen) {
     EXPECT_EQ(RunWithKeys({TitleKey, "k"}), 0);
     EXPECT_FALSE(QuitRequested());
     EXPECT_TRUE(TheScreen.TextMode);
-    EXPECT_EQ(RunTimeErrorNumber, FailureNumberFromErrno(EISDIR));
-    const std::string shown = "Error nro: " + std::to_string(RunTimeErrorNumber) + " ";
+    const std::string shown = "Error nro: " + std::to_string(FailureNumberFromErrno(EISDIR)) + " ";
     EXPECT_EQ(std::string(TheScreen.TextChars[0], shown.size()), shown);
     EXPECT_EQ(TextScreenInk(0), 14);
     EXPECT_EQ(TextScreenText(4), "Press any key...");

@@ -363,7 +363,7 @@ class SoakTest : public PlayFixture {
         G.PlyCount = 20;
         G.GamePhase = 1;
         G.HistoryCount = history;
-        WriteStartBlock();
+        WriteStartBlock("");
         SaveGame(1);
     }
 

@@ -34,7 +34,6 @@ class PlayFixture : public testing::Test {
         FullReset();
         OpenDisplay();
         SetGamePalette(3);
-        CommandLineText.clear();
     }
 
     void TearDown() override { scratch_.Leave(); }

@@ -189,9 +189,10 @@ TEST_F(UciPosition, TheMovesListIsTheHistoryOfTheRepetitionFilter) {
     int16_t end = 1;
     GenerateComputerMoves(end);
     const int legal = end - 1;
-    ASSERT_TRUE(BeginDeepening());
-    EXPECT_EQ(TheDeepening.Candidates, legal - 1);
-    for (int16_t i = 1; i <= TheDeepening.Candidates; ++i)
+    Deepening deepening;
+    ASSERT_TRUE(BeginDeepening(deepening));
+    EXPECT_EQ(deepening.Candidates, legal - 1);
+    for (int16_t i = 1; i <= deepening.Candidates; ++i)
         EXPECT_NE(MoveName(G.MoveStack[i]), "f6g8");
 }
 
