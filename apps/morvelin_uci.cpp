@@ -14,7 +14,13 @@
 namespace {
 
 std::thread Search;
-bool SearchIsInfinite = false;
+// The go's start and the stop after it (-1: none), for ponderhit.
+uint64_t GoStartMs = 0;
+int64_t StopAfterMs = -1;
+
+void StopAtTheAllowance() {
+    if (StopAfterMs >= 0) UciBackendStopAt(GoStartMs + static_cast<uint64_t>(StopAfterMs));
+}
 
 void StopSearch() {
     if (!Search.joinable()) return;
@@ -24,7 +30,11 @@ void StopSearch() {
 
 void StartSearch(const UciGoLimits& limits) {
     UciBackendClearStop();
-    SearchIsInfinite = limits.Infinite;
+    for (const std::string& ignored : limits.Ignored)
+        UciWriteLine("info string " + ignored + "; the limit is ignored");
+    GoStartMs = PlatformMilliseconds();
+    StopAfterMs = BeginUciGo(limits);
+    if (!limits.Ponder) StopAtTheAllowance();
     Search = std::thread(RunUciSearch, limits);
 }
 
@@ -76,15 +86,16 @@ int main() {
             PlatformClose();
             return 0;
         case UciCommandKind::PonderHit:
+            if (UciPonderHit()) StopAtTheAllowance();
+            break;
+        case UciCommandKind::Debug:
         case UciCommandKind::None:
             break;
         }
     }
-    // The input has ended: a search with a limit of its own may finish.
-    if (Search.joinable()) {
-        if (SearchIsInfinite) UciBackendRequestStop();
-        Search.join();
-    }
+    // The input has ended: nobody is left to read a bestmove, so whatever
+    // the search was asked for, it ends now, and so does the engine.
+    StopSearch();
     PlatformClose();
     return 0;
 }

@@ -43,6 +43,12 @@ if(TARGET morvelin)
 endif()
 
 install(FILES "${CMAKE_SOURCE_DIR}/data/avaukset.rnd" DESTINATION "${MORVELIN_INSTALL_BOOKDIR}")
+# morvelin-uci finds the book where this installation puts it, relative to
+# itself, and when run from a build directory the source tree's.
+file(RELATIVE_PATH MORVELIN_TOOLS_TO_BOOK "/${MORVELIN_INSTALL_GAMESDIR}"
+     "/${MORVELIN_INSTALL_BOOKDIR}/avaukset.rnd")
+set_source_files_properties("${CMAKE_SOURCE_DIR}/src/uci/uci_options.cpp" PROPERTIES COMPILE_DEFINITIONS
+  "MORVELIN_INSTALLED_BOOK=\"${MORVELIN_TOOLS_TO_BOOK}\";MORVELIN_SOURCE_BOOK=\"${CMAKE_SOURCE_DIR}/data/avaukset.rnd\"")
 
 # The icon is the player's knight on its board square, drawn by the game's
 # own display code at every size the desktop looks for.
@@ -95,6 +101,11 @@ foreach(tool ${MORVELIN_SHIPPED_TOOLS})
   list(APPEND MORVELIN_MAN_PAGES "${MORVELIN_GENERATED_DIR}/${tool}.6.gz")
 endforeach()
 install(FILES ${MORVELIN_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+
+# Chess interfaces that read the plugin directory (xboard) list the UCI
+# engine without being told of it.
+install(FILES "${MORVELIN_PACKAGING_DIR}/morvelin.eng"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/games/plugins/uci")
 
 # The player's README; the developers' README.md stays with the sources.
 install(FILES "${MORVELIN_GENERATED_DIR}/README.gz" "${MORVELIN_PACKAGING_DIR}/copyright"

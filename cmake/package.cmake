@@ -17,6 +17,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# morvelin-uci plays in xboard, which lists it from its plugin file, or in
+# any xboard interface through polyglot.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard | polyglot")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The summary is the first line; this is the rest of the description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "MORVELIN is a single-player chess game against the computer, on a

@@ -8,6 +8,11 @@
 target_compile_options(morvelin_options INTERFACE -fexceptions)
 target_link_options(morvelin_options INTERFACE -fexceptions)
 
+# The page has no UCI engine to find a book for; its book lies in the
+# game's own directory.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/src/uci/uci_options.cpp" PROPERTIES COMPILE_DEFINITIONS
+  "MORVELIN_INSTALLED_BOOK=\"avaukset.rnd\";MORVELIN_SOURCE_BOOK=\"avaukset.rnd\"")
+
 add_library(platform_web STATIC src/platform/web_backend.cpp)
 target_include_directories(platform_web PUBLIC src)
 target_link_libraries(platform_web PUBLIC morvelin_options)

@@ -11,9 +11,10 @@
 //                 [--openings FILE]
 //
 // ENGINE: morvelin or morvelin:THREADS (build/morvelin-uci over UCI, on one
-// thread or on THREADS), morvelin-polyglot (the same
-// under polyglot, over xboard), fairymax, phalanx, stockfish or
-// stockfish:ELO (limited with UCI_LimitStrength and UCI_Elo). Time control
+// thread or on THREADS), morvelin:PATH (another build of it, e.g. an older
+// one), morvelin-polyglot (the same under polyglot, over xboard), fairymax,
+// phalanx, stockfish or stockfish:ELO (limited with UCI_LimitStrength and
+// UCI_Elo). Time control
 // in seconds per game and per move, e.g. 10+0.1. The exit status is 1 when
 // MORVELIN made a fault (with --strict yes: when either engine did).
 // MORVELIN_UCI names another build of the engine. --openings reads the
@@ -280,6 +281,10 @@ function makePlayer(spec) {
   const threaded = /^morvelin:(\d+)$/.exec(spec);
   if (threaded)
     return new UciPlayer(`MORVELIN ${threaded[1]} threads`, uci, [], { OwnBook: 'false', Threads: threaded[1] });
+  if (spec.startsWith('morvelin:')) {
+    const other = path.resolve(spec.slice('morvelin:'.length));
+    return new UciPlayer(`MORVELIN (${other})`, other, [], { OwnBook: 'false' });
+  }
   if (spec === 'morvelin-polyglot')
     return new XboardPlayer('MORVELIN (polyglot)', '/usr/games/polyglot',
       ['-noini', '-log', 'false', '-ec', uci, '-en', 'MORVELIN', '-uci', 'OwnBook=false']);

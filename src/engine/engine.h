@@ -14,6 +14,9 @@ constexpr int16_t ForcedWinScore = 6000; // above it a forced win was found
 constexpr int16_t MateScore = 12000;     // -MateScore: checkmated
 constexpr int16_t NoMoveScore = -16000;  // a best score before any move was examined
 constexpr int16_t ScoreBound = 32000;    // the widest bound a reply search is given
+inline bool IsMateScore(int16_t score) {
+    return score > ForcedWinScore || score < -ForcedWinScore;
+}
 
 // Move selection (the root of the search, time control, statistics).
 enum class MoveChoice {
@@ -40,9 +43,27 @@ struct SearchControl {
     // Seconds the computer may think for a move instead of the game's clock
     // balance, when 0 or more (see ThinkingAllowance); set by a front end.
     float FixedAllowance = -1.0f;
-    // A front end's budget of search nodes (SearchNodeCalls) that interrupts
-    // the search as the deadline does; 0 for none.
+    // A front end's budget of nodes (SearchNodeCalls and MateSolverNodeCalls
+    // together) that interrupts the search and the mate solver as the
+    // deadline does; 0 for none.
     uint64_t NodeLimit = 0;
+    // A front end's most moves for a mate the solver may look for in normal
+    // play (it widens instead of looking deeper); 0 for no such limit.
+    int16_t MateSolverMostMoves = 0;
+    // For a front end that shows the search (the UCI engine). A reported
+    // search keeps the line each node finds best (RootLine gives the root's,
+    // its best move first, and SelectiveDepth the deepest ply a node was
+    // entered at since the front end last set it to 0): the same search node
+    // for node and move for move. With QuickestMates as well, a node that
+    // has found a mate looks on for a quicker one where the game's search
+    // takes the first, and a mate's value is its distance alone (the gains on
+    // the way to it left out), so that the distance is the shortest the
+    // search saw. Both hold for the root searched on one thread.
+    bool ReportedSearch = false;
+    bool QuickestMates = false;
+    // When set, hears of every root move the iterations start on one
+    // thread, numbered from 1.
+    void (*RootMoveReporter)(int16_t number, const Move& move) = nullptr;
     // Whether the move selection and the mate solver note a mate found and
     // the end of mate-solver mode in the game record; a front end without a
     // record (the UCI engine) turns it off.
@@ -103,6 +124,11 @@ void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 // results it keeps to the count of the thread that called it.
 extern thread_local constinit uint64_t SearchNodeCalls;
 
+// The reported search's lines (see SearchControl).
+extern int16_t SelectiveDepth;
+void StoreRootLine(const Move& move);
+int16_t RootLine(Move line[], int16_t most);
+
 // Iterative deepening over the computer's legal moves (generated at entry 1)
 // with depths 0, 4, ... lastDepth, the same root as ChooseComputerMove but
 // without book, mate solver, repetition filter or time control. bestIndex is
@@ -152,3 +178,5 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
 void MateDefence(int16_t& score, int16_t& depth, int16_t& first);
 void MateAttack(int16_t& score, int16_t& depth, int16_t& first);
 int16_t LacksMatingForce(int16_t side);
+// Entries into the solver's nodes since the program started.
+extern uint64_t MateSolverNodeCalls;

@@ -40,6 +40,7 @@ template <int Side> void PutOwnMarkBack(bool lifted) {
 
 // The computer to move, `depth` further moves of its own allowed.
 int16_t Attack(int16_t depth, int16_t first) {
+    ++MateSolverNodeCalls;
     if (depth < 1) return 100;
     const bool lifted = LiftOwnMark<ComputerSide>();
     int16_t end = first;
@@ -67,6 +68,7 @@ int16_t Attack(int16_t depth, int16_t first) {
 // SolverWidth replies); -100: forcing but no depth left, promising; -12000:
 // mated.
 int16_t Defence(int16_t depth, int16_t first) {
+    ++MateSolverNodeCalls;
     const bool lifted = LiftOwnMark<PlayerSide>();
     int16_t end = first;
     GeneratePlayerMoves(end);
@@ -104,6 +106,8 @@ void ShowSolverText(int a, int b) {
 }
 
 } // namespace
+
+uint64_t MateSolverNodeCalls = 0;
 
 int16_t LacksMatingForce(int16_t side) {
     int queens = 0, rooks = 0, bishops = 0, knights = 0;
@@ -210,6 +214,10 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
             if (std::fabs(TimeOfDay() - start) > limit || G.SolverWidth > 5 ||
                 G.SolverWidth * depth > 20)
                 return;
+            // A mate longer than the front end allows: widen instead.
+            if (TheSearchControl.MateSolverMostMoves > 0 &&
+                depth + 2 > TheSearchControl.MateSolverMostMoves)
+                taking = 0;
         }
 
         ++depth;

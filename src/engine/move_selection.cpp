@@ -83,7 +83,8 @@ int16_t RootGain(int16_t f, int16_t n) {
 
 // Unlike the levels below, the root does not discount the reply by 0.97.
 int16_t RootValue(const RootTrial& trial) {
-    return Nearest(static_cast<float>(trial.Gain - trial.Reply) + 5.0f * RandomNumber());
+    const int gain = TheSearchControl.QuickestMates && IsMateScore(trial.Reply) ? 0 : trial.Gain;
+    return Nearest(static_cast<float>(gain - trial.Reply) + 5.0f * RandomNumber());
 }
 
 namespace {
@@ -94,12 +95,17 @@ void SearchCandidatesInOrder(int16_t n, int16_t depth, int16_t& bestIndex, int16
                              float& lastProgress) {
     for (int16_t f = 1; f <= n; ++f) {
         ShowRootProgressIfDue(depth, static_cast<int16_t>(n - f + 1), n, lastProgress);
+        const Move move = Working().MoveStack[f];
+        if (TheSearchControl.RootMoveReporter != nullptr)
+            TheSearchControl.RootMoveReporter(f, move);
         const int16_t v = RootValue(TryRootCandidate(f, n, depth, bestScore));
         if (v > bestScore) {
             bestScore = v;
             bestIndex = f;
+            if (TheSearchControl.ReportedSearch) StoreRootLine(move);
         }
-        if (bestScore > ForcedWinScore || G.InterruptFlag == 1) return;
+        if ((bestScore > ForcedWinScore && !TheSearchControl.QuickestMates) || G.InterruptFlag == 1)
+            return;
     }
 }
 
@@ -171,7 +177,8 @@ void CheckForInterrupt() {
         }
     }
     SearchControl& c = TheSearchControl;
-    if (c.NodeLimit != 0 && SearchNodeCalls >= c.NodeLimit && G.InterruptFlag == 0) {
+    if (c.NodeLimit != 0 && SearchNodeCalls + MateSolverNodeCalls >= c.NodeLimit &&
+        G.InterruptFlag == 0) {
         G.InterruptFlag = 1;
         c.DeadlineReached = 1;
         StopSplitHelpers();

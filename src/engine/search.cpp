@@ -14,6 +14,8 @@
 // board editor, use the full test. Built with MORVELIN_CROSS_CHECK, every
 // other node is also given the full test and the program stops on a
 // disagreement.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,10 +27,32 @@
 #include "services/services.h"
 
 thread_local constinit uint64_t SearchNodeCalls = 0;
+int16_t SelectiveDepth = 0;
 
 namespace {
 
-template <int Side, bool Traced = false>
+// The lines the nodes of the reported search found best, one row per ply
+// (row 0 the root's): a node's line is its best move and the line its child
+// found best. Only the reported search's instantiation of the nodes keeps
+// them, on the thread that runs the root; a line deeper than the table holds
+// is cut.
+constexpr int PvRows = 64;
+Move PvMoves[PvRows][PvRows];
+int16_t PvLength[PvRows];
+int PvPly = 0;
+
+void StoreLine(int ply, const Move& move, bool childSearched) {
+    if (ply >= PvRows) return;
+    PvMoves[ply][0] = move;
+    int length = 1;
+    if (childSearched && ply + 1 < PvRows) {
+        for (int k = 0; k < PvLength[ply + 1] && length < PvRows; ++k)
+            PvMoves[ply][length++] = PvMoves[ply + 1][k];
+    }
+    PvLength[ply] = static_cast<int16_t>(length);
+}
+
+template <int Side, bool Traced = false, bool Pv = false>
 int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck,
                    ReplyTrace* trace = nullptr);
 
@@ -60,7 +84,7 @@ template <int Side> inline void GenerateOwnMoves(int16_t& nextFree) {
 // Steps 8.1 to 8.12 for every move of a node that searches; returns best.
 // Traced (a reply node of a split root), it notes each move's outcome and
 // takes its bound afresh after each move.
-template <int Side, bool Traced>
+template <int Side, bool Traced, bool Pv>
 inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bound,
                            ReplyTrace* trace) {
     WorkingState& w = Working();
@@ -82,7 +106,13 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         TrialUndo undo;
         m += MakeTrialMove<Side, true>(move, undo, mobility);
         w.SideToMove = static_cast<int16_t>(-w.SideToMove);
-        const int x = m - best;
+        int x = m - best;
+        if constexpr (Pv) {
+            // The reply's value counts 0.97 times, and a mate's without the
+            // gain: the bound past which the reply cannot matter, exactly.
+            if (TheSearchControl.QuickestMates)
+                x = static_cast<int>(std::ceil(static_cast<float>(std::max(m, 0) - best) / 0.97f));
+        }
         const int16_t childBound = static_cast<int16_t>(std::abs(x) >= ScoreBound ? ScoreBound : x);
         const bool check = check_from_move::ChecksAfterMove<Side>(
             kingCol, kingRow, move.FromCol, move.FromRow, move.ToCol, move.ToRow,
@@ -95,11 +125,17 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
             // A quiet horizon leaf is worth 0; it still counts as a node.
             ++SearchNodeCalls;
         } else {
-            childScore = SearchNode<-Side>(childDepth, end, childBound, check);
+            childScore = SearchNode<-Side, false, Pv>(childDepth, end, childBound, check);
         }
         w.SideToMove = static_cast<int16_t>(-w.SideToMove);
+        if constexpr (Pv) {
+            if (TheSearchControl.QuickestMates && IsMateScore(childScore)) m = 0;
+        }
         const int16_t v = Nearest(static_cast<float>(m) - 0.97f * static_cast<float>(childScore));
-        if (v > best) best = v;
+        if (v > best) {
+            best = v;
+            if constexpr (Pv) StoreLine(PvPly, move, childDepth >= 1 || check);
+        }
         UndoTrialMove<Side>(undo);
         if constexpr (Traced) {
             if (w.InterruptFlag == 0 && trace->Count < TracedMoves) {
@@ -111,7 +147,8 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
             bound = trace->Bound.load(std::memory_order_relaxed);
         }
         PollInterruptKey();
-        if (w.InterruptFlag == 1 || best > ForcedWinScore || bound < best) break;
+        const bool mated = best > ForcedWinScore && !(Pv && TheSearchControl.QuickestMates);
+        if (w.InterruptFlag == 1 || mated || bound < best) break;
     }
     // The moves examined, plus one when the list ran to its end: a loop left
     // at entry i has examined i - first + 1 moves, a finished one stops at
@@ -120,11 +157,16 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
     return best;
 }
 
-template <int Side, bool Traced>
+template <int Side, bool Traced, bool Pv>
 int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, ReplyTrace* trace) {
     constexpr int16_t ownMark = Side * EnPassantMark;
     constexpr int markRow = Side == PlayerSide ? 3 : 6;
     ++SearchNodeCalls;
+    if constexpr (Pv) {
+        ++PvPly;
+        if (PvPly < PvRows) PvLength[PvPly] = 0;
+        if (PvPly > SelectiveDepth) SelectiveDepth = static_cast<int16_t>(PvPly);
+    }
 
     // An own mark only ever lives for the opponent's next move.
     const int16_t markCol = trial_detail::OwnMarkCol<Side>();
@@ -145,11 +187,18 @@ int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, Re
                 trace->Looped = true;
                 trace->Moves = static_cast<int16_t>(end - first);
             }
-            score = SearchMoves<Side, Traced>(depth, first, end, bound, trace);
+            score = SearchMoves<Side, Traced, Pv>(depth, first, end, bound, trace);
         }
     }
     if (markRemoved) Cell(markCol, markRow) = ownMark;
+    if constexpr (Pv) --PvPly;
     return score;
+}
+
+template <int Side> int16_t RootChild(int16_t depth, int16_t first, int16_t bound, bool inCheck) {
+    if (TheSearchControl.ReportedSearch)
+        return SearchNode<Side, false, true>(depth, first, bound, inCheck);
+    return SearchNode<Side>(depth, first, bound, inCheck);
 }
 
 } // namespace
@@ -157,11 +206,21 @@ int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, Re
 // The entries from the root: the position before the root's move may be
 // anything, so the full test decides.
 void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound) {
-    score = SearchNode<ComputerSide>(depth, first, bound, ComputerInCheck() != 0);
+    score = RootChild<ComputerSide>(depth, first, bound, ComputerInCheck() != 0);
 }
 
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound) {
-    score = SearchNode<PlayerSide>(depth, first, bound, PlayerInCheck() != 0);
+    score = RootChild<PlayerSide>(depth, first, bound, PlayerInCheck() != 0);
+}
+
+void StoreRootLine(const Move& move) {
+    StoreLine(0, move, true);
+}
+
+int16_t RootLine(Move line[], int16_t most) {
+    const int16_t length = std::min<int16_t>(PvLength[0], most);
+    std::copy(PvMoves[0], PvMoves[0] + length, line);
+    return length;
 }
 
 int16_t TracedPlayerNode(int16_t depth, int16_t first, ReplyTrace& trace) {

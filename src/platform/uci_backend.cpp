@@ -2,6 +2,7 @@
 // clock, and one key, Space, pressed for as long as the input thread has
 // asked the search to stop. The frames the engine draws (its gauges) are
 // never shown.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,10 +16,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the input thread and the search share: the stop request and the
-// wake-up of a wait for it; and the clock's start.
+// What the input thread and the search share: the stop request, the stop
+// time (0: none) and the wake-up of a wait for them; and the clock's start.
 struct EngineBackend {
     std::atomic<bool> StopRequested{false};
+    std::atomic<uint64_t> StopTime{0};
     std::mutex WaitMutex;
     std::condition_variable StopArrived;
     Clock::time_point Opened = Clock::now();
@@ -37,7 +39,24 @@ void UciBackendRequestStop() {
 
 void UciBackendClearStop() {
     TheBackend.StopRequested.store(false, std::memory_order_relaxed);
+    TheBackend.StopTime.store(0, std::memory_order_relaxed);
 }
+
+void UciBackendStopAt(uint64_t milliseconds) {
+    TheBackend.StopTime.store(std::max<uint64_t>(milliseconds, 1), std::memory_order_relaxed);
+}
+
+namespace {
+
+// A stop, or the stop time passed: once true it stays true until the next
+// search clears it.
+bool Stopping() {
+    if (TheBackend.StopRequested.load(std::memory_order_relaxed)) return true;
+    const uint64_t at = TheBackend.StopTime.load(std::memory_order_relaxed);
+    return at != 0 && PlatformMilliseconds() >= at;
+}
+
+} // namespace
 
 bool PlatformOpen(const char*) {
     TheBackend.Opened = Clock::now();
@@ -64,17 +83,17 @@ void PlatformSleep(int maxMilliseconds) {
 }
 
 bool PlatformKeyWaiting() {
-    return TheBackend.StopRequested.load(std::memory_order_relaxed);
+    return Stopping();
 }
 
 bool PlatformInputPending() {
-    return TheBackend.StopRequested.load(std::memory_order_relaxed);
+    return Stopping();
 }
 
 // The stop stays pressed until the next search clears it: every poll of
 // the interrupted search, and of the mate solver before it, sees it.
 std::string PlatformTakeKey() {
-    return TheBackend.StopRequested.load(std::memory_order_relaxed) ? " " : "";
+    return Stopping() ? " " : "";
 }
 
 void PlatformDiscardKeys() {}

@@ -5,5 +5,8 @@
 
 // Called by the input thread; the search thread sees it at its next poll.
 void UciBackendRequestStop();
-// Before each search.
+// Before each search: no stop, no stop time.
 void UciBackendClearStop();
+// From the given PlatformMilliseconds on, the key poll answers as after a
+// stop.
+void UciBackendStopAt(uint64_t milliseconds);

@@ -68,21 +68,29 @@ inline constexpr char SolveModeText[] = "Solve";
 // SolveCounter from this value on means mate-solver mode.
 constexpr int16_t SolveModeCounter = 100;
 
-// One position: what the rules need to generate and apply moves, and the
-// history that decides repetitions. A copy is taken with `Position p = G;`
-// and put back with SetPosition(p).
-struct Position {
-    // Board[col + 1][row + 1], col and row -1..10; use Cell(col, row).
-    int16_t Board[12][12];
-
-    int16_t SideToMove;    // +1 the player, -1 the computer
-    int16_t PlayerIsBlack; // 0: column c is file c; 1: the board is stored turned
+// What a position holds besides its squares, its orientation and its
+// history: whose move it is, the castling rights, the en-passant marks and
+// the king caches. A move changes them together; its undo keeps them as one
+// value and puts them back in one assignment.
+struct PositionWide {
+    int16_t SideToMove; // +1 the player, -1 the computer
     // CastleRight[side + 1][direction + 1], side and direction -1..1.
     int16_t CastleRight[3][3];
     int16_t PlayerMarkCol;
     int16_t ComputerMarkCol;
     int16_t PlayerKingCol, PlayerKingRow; // the king caches, hints only
     int16_t ComputerKingCol, ComputerKingRow;
+
+    bool operator==(const PositionWide&) const = default;
+};
+
+// One position: what the rules need to generate and apply moves, and the
+// history that decides repetitions. A copy is taken with `Position p = G;`
+// and put back with SetPosition(p).
+struct Position : PositionWide {
+    // Board[col + 1][row + 1], col and row -1..10; use Cell(col, row).
+    int16_t Board[12][12];
+    int16_t PlayerIsBlack; // 0: column c is file c; 1: the board is stored turned
 
     // Positions since the last pawn move or change of sides:
     // PositionHistory[entry][word], entries 1..200, words 0..16 (word 1..17).
@@ -243,11 +251,7 @@ struct MoveUndo {
     int16_t Promotion;            // the piece a pawn became, 0 for none
     int16_t MarkCell;             // the mark written by a double step
     int16_t OldMarkCell;          // the mover's own old mark taken off
-    int16_t SideToMove;
-    int16_t CastleRight[3][3];
-    int16_t PlayerMarkCol, ComputerMarkCol;
-    int16_t PlayerKingCol, PlayerKingRow;
-    int16_t ComputerKingCol, ComputerKingRow;
+    PositionWide Before;          // as it stood before the move
 };
 inline bool IsPieceCode(int16_t code) {
     return (code >= Pawn && code <= King) || (code >= -King && code <= -Pawn);

@@ -1,7 +1,6 @@
 // The rules by which a move changes the board and the game variables, the
 // position history, and the computer's repetition filter.
 #include <algorithm>
-#include <cstring>
 
 #include "rules/board.h"
 #include "rules/board_index.h"
@@ -22,14 +21,7 @@ void MakeMove(const Move& move, MoveUndo& undo, int16_t promotionPiece) {
     undo.Promotion = 0;
     undo.MarkCell = 0;
     undo.OldMarkCell = 0;
-    undo.SideToMove = G.SideToMove;
-    std::memcpy(undo.CastleRight, G.CastleRight, sizeof undo.CastleRight);
-    undo.PlayerMarkCol = G.PlayerMarkCol;
-    undo.ComputerMarkCol = G.ComputerMarkCol;
-    undo.PlayerKingCol = G.PlayerKingCol;
-    undo.PlayerKingRow = G.PlayerKingRow;
-    undo.ComputerKingCol = G.ComputerKingCol;
-    undo.ComputerKingRow = G.ComputerKingRow;
+    undo.Before = G;
 
     // 1. The mover's own mark has outlived its use.
     const int16_t ownMark = static_cast<int16_t>(EnPassantMark * side);
@@ -109,15 +101,8 @@ void UnmakeMove(const MoveUndo& undo) {
     cells[undo.To] = undo.Captured;
     if (undo.VictimCell != 0) cells[undo.VictimCell] = undo.Victim;
     if (undo.OldMarkCell != 0)
-        cells[undo.OldMarkCell] = static_cast<int16_t>(EnPassantMark * undo.SideToMove);
-    G.SideToMove = undo.SideToMove;
-    std::memcpy(G.CastleRight, undo.CastleRight, sizeof G.CastleRight);
-    G.PlayerMarkCol = undo.PlayerMarkCol;
-    G.ComputerMarkCol = undo.ComputerMarkCol;
-    G.PlayerKingCol = undo.PlayerKingCol;
-    G.PlayerKingRow = undo.PlayerKingRow;
-    G.ComputerKingCol = undo.ComputerKingCol;
-    G.ComputerKingRow = undo.ComputerKingRow;
+        cells[undo.OldMarkCell] = static_cast<int16_t>(EnPassantMark * undo.Before.SideToMove);
+    static_cast<PositionWide&>(G) = undo.Before;
 }
 
 MoveUndo ApplyMove(const Move& move, int16_t promotionPiece) {

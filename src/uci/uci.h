@@ -20,6 +20,12 @@ struct UciGoLimits {
     int64_t Nodes = 0; // 0 = no limit
     int32_t Mate = 0;  // moves; 0 = not a mate search
     bool Infinite = false;
+    bool Ponder = false;
+    // The root moves the search is restricted to, as typed; empty for all.
+    std::vector<std::string> SearchMoves;
+    // A limit given with a value that makes no sense, ignored as an absent
+    // one would be: what the engine says about it.
+    std::vector<std::string> Ignored;
 };
 
 enum class UciCommandKind {
@@ -33,6 +39,7 @@ enum class UciCommandKind {
     Stop,
     PonderHit,
     Quit,
+    Debug, // taken, and changes nothing: the engine says the same either way
 };
 
 struct UciCommand {
@@ -52,10 +59,14 @@ struct UciCommand {
 UciCommand ParseUciCommand(const std::string& line);
 
 // --- Options ---
+// The book installed beside the program: the package's shared data, or the
+// source tree's book for a program run from its build directory.
+std::string UciDefaultBookFile();
 struct UciOptions {
     bool OwnBook = true;
-    std::string BookFile = "avaukset.rnd";
+    std::string BookFile = UciDefaultBookFile();
     bool MateSolver = true;
+    bool Ponder = false;
 };
 extern UciOptions TheUciOptions;
 // The uci command's answer: id lines, the options, uciok.
@@ -71,6 +82,7 @@ std::string SetUciOption(const std::string& name, const std::string& value);
 bool SetUciPosition(bool startPos, const std::string& fen, const std::vector<std::string>& moves,
                     std::string& error);
 void ResetUciPosition(); // the initial position, no moves
+bool UciWhiteToMove();   // in the stored position
 // Puts the stored position into G for a search: the computer to move, out
 // of the book unless the moves start from the initial position and OwnBook
 // is on. Every go starts from here, so one go never leaves anything behind
@@ -78,16 +90,24 @@ void ResetUciPosition(); // the initial position, no moves
 void LoadUciPosition();
 
 // --- Time ---
-// The allowance for one move in seconds (the search's iteration rule
-// uses it, the safety net stops at twice it); below 0 when the go gives no
-// clock (depth, nodes, mate or infinite alone).
+// The allowance for one move in seconds: no iteration is started that is
+// not expected to end within it, and the search stops at it. Below 0 when
+// the go gives no clock (depth, nodes, mate or infinite alone).
 double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove);
 
 // --- Search ---
 // Where protocol lines go; every line is written with one call and flushed.
 extern std::FILE* UciOutput;
 void UciWriteLine(const std::string& line);
+// The input thread's part of a go, before the search thread starts: notes
+// the go's start, and returns the milliseconds after it at which the search
+// must stop (-1 for no such time; when pondering, from ponderhit on).
+int64_t BeginUciGo(const UciGoLimits& limits);
+// ponderhit: the search goes on as the timed search it would have been,
+// its time counted from the go. False when nothing was pondering.
+bool UciPonderHit();
 // Searches the current position as the go asks and writes its info lines
 // and the bestmove line. Stops early when the platform's key poll answers
-// Space (the program's stop signal).
+// Space (the program's stop signal). go infinite and go ponder send no
+// bestmove before stop (or ponderhit).
 void RunUciSearch(const UciGoLimits& limits);

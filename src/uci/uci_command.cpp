@@ -1,7 +1,10 @@
 // The UCI command parser: one input line into one command. The protocol
 // asks an engine to skip what it does not understand and read on, so a
 // token the parser does not know is never an error.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -27,6 +30,7 @@ UciCommandKind KindOf(const std::string& word) {
     if (word == "stop") return UciCommandKind::Stop;
     if (word == "ponderhit") return UciCommandKind::PonderHit;
     if (word == "quit") return UciCommandKind::Quit;
+    if (word == "debug") return UciCommandKind::Debug;
     return UciCommandKind::None;
 }
 
@@ -104,6 +108,28 @@ void ParsePosition(const std::vector<std::string>& tokens, size_t at, UciCommand
         command.Moves.push_back(tokens[i]);
 }
 
+bool IsGoWord(const std::string& word) {
+    for (const char* w : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth",
+                          "nodes", "mate", "infinite", "ponder", "searchmoves"})
+        if (word == w) return true;
+    return false;
+}
+
+// A count may also be written with an exponent ("1e9"); it is rounded.
+bool ReadCount(const std::string& token, int64_t& value) {
+    if (ReadNumber(token, value)) return true;
+    if (token.find_first_of("eE") == std::string::npos) return false;
+    // strtod rather than from_chars: not every standard library we build
+    // with reads floating point through from_chars. The program keeps the
+    // "C" locale, so the decimal point is a point.
+    char* end = nullptr;
+    const double parsed = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() + token.size() || !std::isfinite(parsed)) return false;
+    constexpr double Most = 9.0e18;
+    value = static_cast<int64_t>(std::llround(std::clamp(parsed, -Most, Most)));
+    return true;
+}
+
 void ParseGo(const std::vector<std::string>& tokens, size_t at, UciGoLimits& go) {
     for (size_t i = at; i < tokens.size(); ++i) {
         const std::string& word = tokens[i];
@@ -111,36 +137,50 @@ void ParseGo(const std::vector<std::string>& tokens, size_t at, UciGoLimits& go)
             go.Infinite = true;
             continue;
         }
-        if (word == "searchmoves") {
-            // The restriction is not supported; its moves are not keywords.
-            while (i + 1 < tokens.size() && LooksLikeMove(tokens[i + 1]))
-                ++i;
+        if (word == "ponder") {
+            go.Ponder = true;
             continue;
         }
+        if (word == "searchmoves") {
+            while (i + 1 < tokens.size() && LooksLikeMove(tokens[i + 1]))
+                go.SearchMoves.push_back(tokens[++i]);
+            continue;
+        }
+        if (!IsGoWord(word)) continue;
+        const bool hasValue = i + 1 < tokens.size() && !IsGoWord(tokens[i + 1]);
+        const std::string text = hasValue ? tokens[i + 1] : "";
+        if (hasValue) ++i;
         int64_t value = 0;
-        if (i + 1 >= tokens.size() || !ReadNumber(tokens[i + 1], value)) continue;
-        bool known = true;
-        if (word == "wtime")
-            go.WhiteTime = value < 0 ? 0 : value;
-        else if (word == "btime")
-            go.BlackTime = value < 0 ? 0 : value;
-        else if (word == "winc")
-            go.WhiteIncrement = value < 0 ? 0 : value;
-        else if (word == "binc")
-            go.BlackIncrement = value < 0 ? 0 : value;
-        else if (word == "movestogo")
-            go.MovesToGo = value < 0 ? 0 : Clamped32(value);
+        if (!ReadCount(text, value)) {
+            go.Ignored.push_back(
+                std::string(word).append(" needs a number, not '").append(text).append("'"));
+            continue;
+        }
+        // Times run out: a negative clock is an empty one.
+        const bool time = word == "wtime" || word == "btime" || word == "winc" || word == "binc";
+        if (time) {
+            int64_t& target = word == "wtime"   ? go.WhiteTime
+                              : word == "btime" ? go.BlackTime
+                              : word == "winc"  ? go.WhiteIncrement
+                                                : go.BlackIncrement;
+            target = std::max<int64_t>(value, 0);
+            continue;
+        }
+        if (word == "movetime" ? value < 0 : value < 1) {
+            go.Ignored.push_back(
+                std::string(word).append(" ").append(text).append(" makes no sense"));
+            continue;
+        }
+        if (word == "movestogo")
+            go.MovesToGo = Clamped32(value);
         else if (word == "movetime")
-            go.MoveTime = value < 0 ? 0 : value;
+            go.MoveTime = value;
         else if (word == "depth")
-            go.Depth = value < 0 ? 0 : Clamped32(value);
+            go.Depth = Clamped32(value);
         else if (word == "nodes")
-            go.Nodes = value < 0 ? 0 : value;
-        else if (word == "mate")
-            go.Mate = value < 0 ? 0 : Clamped32(value);
+            go.Nodes = value;
         else
-            known = false;
-        if (known) ++i;
+            go.Mate = Clamped32(value);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -10,6 +11,17 @@
 #include "uci/uci.h"
 
 UciOptions TheUciOptions;
+
+std::string UciDefaultBookFile() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path installed =
+        error ? std::filesystem::path(MORVELIN_INSTALLED_BOOK)
+              : (program.parent_path() / MORVELIN_INSTALLED_BOOK).lexically_normal();
+    if (std::filesystem::is_regular_file(installed, error)) return installed.string();
+    if (std::filesystem::is_regular_file(MORVELIN_SOURCE_BOOK, error)) return MORVELIN_SOURCE_BOOK;
+    return installed.string();
+}
 
 namespace {
 
@@ -37,8 +49,9 @@ std::vector<std::string> UciIdentification() {
     return {"id name MORVELIN 6.8",
             "id author the MORVELIN developers",
             "option name OwnBook type check default true",
-            "option name BookFile type string default avaukset.rnd",
+            "option name BookFile type string default " + UciDefaultBookFile(),
             "option name MateSolver type check default true",
+            "option name Ponder type check default false",
             "option name Threads type spin default 1 min 1 max " + std::to_string(MostThreads()),
             "uciok"};
 }
@@ -46,22 +59,23 @@ std::vector<std::string> UciIdentification() {
 std::string SetUciOption(const std::string& name, const std::string& value) {
     // Option names are not case sensitive.
     const std::string option = Lower(name);
-    if (option == "ownbook" || option == "matesolver") {
-        bool& target = option == "ownbook" ? TheUciOptions.OwnBook : TheUciOptions.MateSolver;
+    if (option == "ownbook" || option == "matesolver" || option == "ponder") {
+        bool& target = option == "ownbook"      ? TheUciOptions.OwnBook
+                       : option == "matesolver" ? TheUciOptions.MateSolver
+                                                : TheUciOptions.Ponder;
         if (!ReadCheck(value, target))
             return "info string " + name + " takes true or false, not '" + value + "'";
         return "";
     }
     if (option == "threads") {
-        const std::string text = value;
         size_t used = 0;
         int count = 0;
         try {
-            count = std::stoi(text, &used);
+            count = std::stoi(value, &used);
         } catch (const std::exception&) {
             used = 0;
         }
-        if (used == 0 || used != text.size() || count < 1 || count > MostThreads())
+        if (used == 0 || used != value.size() || count < 1 || count > MostThreads())
             return "info string Threads takes a number from 1 to " + std::to_string(MostThreads()) +
                    ", not '" + value + "'";
         SetSearchThreads(count);

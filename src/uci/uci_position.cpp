@@ -160,6 +160,11 @@ void ResetUciPosition() {
     SetUciPosition(true, "", {}, error);
 }
 
+bool UciWhiteToMove() {
+    if (!TheStoredPosition.Taken) ResetUciPosition();
+    return TheStoredPosition.Board.PlayerIsBlack == 1;
+}
+
 void LoadUciPosition() {
     if (!TheStoredPosition.Taken) ResetUciPosition();
     const StoredPosition& stored = TheStoredPosition;

@@ -69,7 +69,7 @@ cmp -s "$dir/games.pgn" "$e2e_tmp/games.before" || fail "the failed append left 
 [[ $(word_at "$dir/tilanne.bin" 6) == 1 ]] || fail "the game is not saved as resumable"
 [[ $(word_at "$dir/tilanne.bin" 172) == 2 ]] || fail "the saved game does not hold its move pair"
 cp "$dir/lastgame.pgn" "$e2e_tmp/last.pgn"
-leftovers=$(cd "$dir" && find . -name '.*' -type f | grep -v '^./.morvelin.lock$' || true)
+leftovers=$(find "$dir" -name '.*' -type f ! -name .morvelin.lock)
 [[ -z $leftovers ]] || fail "files left behind: $leftovers"
 
 # Room again: the next start resumes the game and Home Home keeps it.

@@ -43,6 +43,7 @@ expected=(
     usr/share/morvelin/screenshots/title.png
     usr/share/morvelin/screenshots/board.png
     usr/share/doc/morvelin/changelog.gz
+    usr/share/games/plugins/uci/morvelin.eng
 )
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/morvelin.png"); done

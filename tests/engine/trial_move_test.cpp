@@ -181,11 +181,10 @@ struct MoverState {
     bool operator==(const MoverState& other) const {
         const Position& a = Cells;
         const Position& b = other.Cells;
-        return std::memcmp(a.Board, b.Board, sizeof a.Board) == 0 &&
-               std::memcmp(a.CastleRight, b.CastleRight, sizeof a.CastleRight) == 0 &&
-               a.PlayerMarkCol == b.PlayerMarkCol && a.ComputerMarkCol == b.ComputerMarkCol &&
-               a.PlayerKingCol == b.PlayerKingCol && a.PlayerKingRow == b.PlayerKingRow &&
-               a.ComputerKingCol == b.ComputerKingCol && a.ComputerKingRow == b.ComputerKingRow;
+        PositionWide wideA = a;
+        const PositionWide& wideB = b;
+        wideA.SideToMove = wideB.SideToMove;
+        return std::memcmp(a.Board, b.Board, sizeof a.Board) == 0 && wideA == wideB;
     }
 };
 

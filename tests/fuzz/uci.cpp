@@ -1,9 +1,9 @@
 // The UCI command parser and everything a command sets up, on arbitrary
 // input lines: a position is taken whole or not at all, and a go always
 // ends with a bestmove that is legal in the position (or 0000 when there
-// is no legal move). Searches are cut to one ply, mate searches to a mate
-// in one, and the quick mate attempt is left out, so that an input stays
-// quick.
+// is no legal move). Searches are cut to one ply and never ponder, mate
+// searches to a mate in one, and the quick mate attempt is left out, so
+// that an input stays quick.
 #include <cstring>
 
 #include "engine/engine.h"
@@ -28,6 +28,7 @@ bool HasLegalMove() {
 void CheckSearch(const UciGoLimits& asked, const PositionText& position) {
     UciGoLimits limits = asked;
     limits.Infinite = false;
+    limits.Ponder = false;
     limits.Depth = 1;
     limits.Mate = limits.Mate > 1 ? 1 : limits.Mate;
     limits.Nodes = 0;
@@ -38,6 +39,7 @@ void CheckSearch(const UciGoLimits& asked, const PositionText& position) {
     std::FILE* output = open_memstream(&text, &size);
     FuzzCheck(output != nullptr, "output stream");
     UciOutput = output;
+    BeginUciGo(limits);
     RunUciSearch(limits);
     std::fclose(output);
     UciOutput = stdout;
@@ -46,7 +48,9 @@ void CheckSearch(const UciGoLimits& asked, const PositionText& position) {
 
     const size_t at = lines.rfind("bestmove ");
     FuzzCheck(at != std::string::npos && lines.back() == '\n', "a go ends with a bestmove");
-    const std::string move = lines.substr(at + 9, lines.size() - at - 10);
+    // The move, then perhaps "ponder" and the reply expected.
+    const std::string bestmove = lines.substr(at + 9, lines.size() - at - 10);
+    const std::string move = bestmove.substr(0, bestmove.find(' '));
     if (move == "0000") {
         FuzzCheck(!HasLegalMove(), "the null move only without a legal move");
         return;

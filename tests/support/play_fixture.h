@@ -123,6 +123,7 @@ inline bool RunScriptedAndKilled(const std::vector<ScriptedKey>& script,
 // Each key pressed when the game next waits idly.
 inline std::vector<ScriptedKey> IdleScript(const std::vector<std::string>& keys) {
     std::vector<ScriptedKey> script;
+    script.reserve(keys.size());
     for (const std::string& key : keys)
         script.push_back({key, Idle});
     return script;

@@ -3,6 +3,11 @@
 // options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "engine/engine.h"
 #include "rules/board.h"
 #include "support/positions.h"
@@ -18,13 +23,13 @@ TEST(UciParser, ReadsEachCommandAndSkipsWhatItDoesNotKnow) {
     const Case cases[] = {
         {"uci", UciCommandKind::Uci},
         {"  isready  ", UciCommandKind::IsReady},
-        {"joho debug isready", UciCommandKind::IsReady},
+        {"joho isready", UciCommandKind::IsReady},
         {"ucinewgame\r", UciCommandKind::UciNewGame},
         {"stop now", UciCommandKind::Stop},
         {"ponderhit", UciCommandKind::PonderHit},
         {"quit", UciCommandKind::Quit},
         {"", UciCommandKind::None},
-        {"debug on", UciCommandKind::None},
+        {"debug on", UciCommandKind::Debug},
         {"Go depth 3", UciCommandKind::None}, // commands are lower case
     };
     for (const Case& c : cases)
@@ -74,27 +79,49 @@ TEST(UciParser, GoReadsItsLimitsAndSurvivesBadNumbers) {
     EXPECT_EQ(g.WhiteTime, 0);     // a flag that fell: no time left
     EXPECT_EQ(g.BlackTime, -1);    // not a number: not given
     EXPECT_EQ(g.Depth, INT32_MAX); // saturates
+    EXPECT_TRUE(g.Ponder);
+    EXPECT_EQ(g.Ignored, std::vector<std::string>{"btime needs a number, not 'abc'"});
     g = ParseUciCommand("go searchmoves e2e4 d2d4 depth 3").Go;
     EXPECT_EQ(g.Depth, 3);
+    EXPECT_EQ(g.SearchMoves, (std::vector<std::string>{"e2e4", "d2d4"}));
+
+    // Limits that make no sense are ignored and said; a count may have an
+    // exponent.
+    g = ParseUciCommand("go depth 0 nodes 1e11 mate -2 movestogo 0 movetime -1 wtime").Go;
+    EXPECT_EQ(g.Depth, 0);
+    EXPECT_EQ(g.Nodes, 100000000000);
+    EXPECT_EQ(g.Mate, 0);
+    EXPECT_EQ(g.MovesToGo, 0);
+    EXPECT_EQ(g.MoveTime, -1);
+    EXPECT_EQ(g.WhiteTime, -1);
+    EXPECT_EQ(g.Ignored,
+              (std::vector<std::string>{"depth 0 makes no sense", "mate -2 makes no sense",
+                                        "movestogo 0 makes no sense", "movetime -1 makes no sense",
+                                        "wtime needs a number, not ''"}));
+    g = ParseUciCommand("go depth movetime 100").Go;
+    EXPECT_EQ(g.MoveTime, 100);
+    EXPECT_EQ(g.Ignored, std::vector<std::string>{"depth needs a number, not ''"});
 }
 
-TEST(UciTime, AllowanceIsAThirtiethPlusMostOfTheIncrementAtMostAQuarterAfterTheOverhead) {
+TEST(UciTime, TheClockIsSpreadOverTheMovesToComeWithTheIncrementAtMostHalfOfIt) {
     struct Case {
         const char* Go;
         bool White;
         double Seconds;
     };
-    // 100 ms of the clock are kept back for the pipes and the client.
+    // 100 ms of the clock are kept back for the pipes and the client;
+    // without movestogo the rest is spread over 15 moves.
     const Case cases[] = {
-        {"go wtime 60100 btime 30100", true, 2.0},
-        {"go wtime 60100 btime 30100", false, 1.0},
-        {"go wtime 60100 btime 60100 winc 1000 binc 500", true, 2.75},
-        {"go wtime 60100 btime 60100 winc 1000 binc 500", false, 2.375},
-        {"go wtime 1100 btime 1100 winc 5000", true, 0.25},
+        {"go wtime 60100 btime 30100", true, 4.0},
+        {"go wtime 60100 btime 30100", false, 2.0},
+        {"go wtime 60100 btime 60100 winc 1000 binc 500", true, 5.0},
+        {"go wtime 60100 btime 60100 winc 1000 binc 500", false, 4.5},
+        {"go wtime 1100 btime 1100 winc 5000", true, 0.5},
         {"go wtime 10100 btime 10100 movestogo 5", true, 2.0},
-        {"go wtime 90100 btime 90100 movestogo 40", true, 3.0},
-        {"go wtime 300 btime 90 winc 100 binc 100", true, 0.05},
-        {"go wtime 3100 btime 90 winc 100 binc 100", true, 0.175},
+        {"go wtime 90100 btime 90100 movestogo 40", true, 2.25},
+        {"go wtime 60100 btime 60100 movestogo 1", true, 30.0},
+        {"go wtime 300 btime 90 winc 100 binc 100", true, 0.1},
+        {"go wtime 3100 btime 90 winc 100 binc 100", true, 0.3},
         {"go wtime 300 btime 90 winc 100 binc 100", false, 0.0},
         {"go wtime 0 btime 0", true, 0.0},
         {"go movetime 500 wtime 1000", true, 0.5},
@@ -102,7 +129,7 @@ TEST(UciTime, AllowanceIsAThirtiethPlusMostOfTheIncrementAtMostAQuarterAfterTheO
         {"go infinite", false, -1.0},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(UciMoveAllowance(ParseUciCommand(c.Go).Go, c.White), c.Seconds) << c.Go;
+        EXPECT_NEAR(UciMoveAllowance(ParseUciCommand(c.Go).Go, c.White), c.Seconds, 1e-9) << c.Go;
 }
 
 TEST(UciOptionsTest, NamesAreCaseBlindAndBadValuesAreReported) {
@@ -117,6 +144,23 @@ TEST(UciOptionsTest, NamesAreCaseBlindAndBadValuesAreReported) {
     EXPECT_EQ(TheUciOptions.BookFile, "");
     EXPECT_NE(SetUciOption("Hash", "16"), "");
     TheUciOptions = UciOptions{};
+}
+
+TEST(UciOptionsTest, ThreadsTakesANumberUpToTheCores) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const std::string offered =
+        "option name Threads type spin default 1 min 1 max " + std::to_string(cores);
+    const std::vector<std::string> lines = UciIdentification();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), offered), lines.end()) << offered;
+    EXPECT_EQ(SetUciOption("threads", std::to_string(cores)), "");
+    EXPECT_EQ(SearchThreadCount(), cores);
+    const std::vector<std::string> bad = {"0", "-1", "two", "2x", "", std::to_string(cores + 1)};
+    for (const std::string& value : bad) {
+        EXPECT_NE(SetUciOption("Threads", value), "") << value;
+        EXPECT_EQ(SearchThreadCount(), cores) << value;
+    }
+    EXPECT_EQ(SetUciOption("Threads", "1"), "");
+    EXPECT_EQ(SearchThreadCount(), 1);
 }
 
 class UciPosition : public testing::Test {

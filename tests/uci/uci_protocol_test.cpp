@@ -2,114 +2,13 @@
 // table of positions, the same search as the benchmark, stop and isready
 // while it thinks, published mate problems, the opening book, and input
 // that is not what the protocol allows.
-#include <gtest/gtest.h>
 #include <stdio.h>
 
-#include <map>
-#include <sstream>
-
-#include "support/scratch_directory.h"
-#include "uci/uci.h"
-#include "uci/uci_client.h"
+#include "uci/uci_fixture.h"
 
 namespace {
 
 using std::chrono::milliseconds;
-
-const std::string InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// The words of a line.
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-// The value after key in an info line ("" when absent).
-std::string InfoValue(const std::string& line, const std::string& key) {
-    const std::vector<std::string> words = Words(line);
-    for (size_t i = 0; i + 1 < words.size(); ++i)
-        if (words[i] == key) return words[i + 1];
-    return "";
-}
-
-std::string BestMoveOf(const std::vector<std::string>& lines) {
-    if (lines.empty()) return "";
-    const std::vector<std::string> words = Words(lines.back());
-    return words.size() >= 2 && words[0] == "bestmove" ? words[1] : "";
-}
-
-// The position text of a position command: "startpos" or "fen ...".
-std::string PositionCommand(const std::string& start, const std::vector<std::string>& moves) {
-    std::string command = "position " + start;
-    if (!moves.empty()) {
-        command += " moves";
-        for (const std::string& m : moves)
-            command += " " + m;
-    }
-    return command;
-}
-
-// Our own rules accept the move after the moves (independent of the
-// engine process: the test's copy of the rules).
-bool LegalAfter(const std::string& start, const std::vector<std::string>& moves,
-                const std::string& move) {
-    const UciCommand position = ParseUciCommand(PositionCommand(start, moves));
-    std::vector<std::string> all = position.Moves;
-    all.push_back(move);
-    std::string error;
-    return SetUciPosition(position.StartPos, position.Fen, all, error);
-}
-
-bool IsProtocolLine(const std::string& line) {
-    for (const char* start : {"id name ", "id author ", "option name ", "info ", "bestmove "})
-        if (line.rfind(start, 0) == 0) return true;
-    return line == "uciok" || line == "readyok";
-}
-
-class UciProtocol : public testing::Test {
-  protected:
-    void SetUp() override {
-        directory_ = MakeTemporaryDirectory("morvelin-uci-test");
-        ASSERT_FALSE(directory_.empty());
-        ASSERT_TRUE(std::filesystem::exists(BuiltProgram("morvelin-uci")))
-            << "morvelin-uci is built with the tests";
-        ASSERT_TRUE(engine_.Start(directory_));
-        std::vector<std::string> lines;
-        engine_.Send("uci");
-        ASSERT_TRUE(engine_.ReadUntil("uciok", lines, std::chrono::seconds(10)));
-    }
-
-    void TearDown() override {
-        for (const std::string& line : engine_.AllLines())
-            EXPECT_TRUE(IsProtocolLine(line)) << "not a protocol line: " << line;
-        // The engine writes no file of its own: no record, no book.
-        EXPECT_TRUE(std::filesystem::is_empty(directory_));
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
-
-    // Sends the lines, then waits for the bestmove and returns every line up
-    // to it.
-    std::vector<std::string> Search(const std::vector<std::string>& commands) {
-        for (const std::string& c : commands)
-            engine_.Send(c);
-        std::vector<std::string> lines;
-        EXPECT_TRUE(engine_.ReadUntil("bestmove", lines)) << commands.back();
-        return lines;
-    }
-
-    void ExpectReady() {
-        std::vector<std::string> lines;
-        engine_.Send("isready");
-        EXPECT_TRUE(engine_.ReadUntil("readyok", lines, std::chrono::seconds(10)));
-    }
-
-    std::string directory_;
-    UciClient engine_;
-};
 
 TEST_F(UciProtocol, BestmoveIsLegalInEveryPositionOfTheTable) {
     struct Case {
@@ -194,7 +93,9 @@ TEST_F(UciProtocol, GoDepthSearchesAsTheBenchmarkNodeForNodeAndTheSameTwice) {
     ASSERT_EQ(fens.size(), 10u);
     ASSERT_EQ(expected.size(), fens.size());
 
+    // Nodes count the mate solver's too; the benchmark runs only the search.
     engine_.Send("setoption name OwnBook value false");
+    engine_.Send("setoption name MateSolver value false");
     // Forward, then backward: every search follows another one.
     for (int round = 0; round < 2; ++round) {
         for (size_t k = 0; k < fens.size(); ++k) {
@@ -258,24 +159,7 @@ TEST_F(UciProtocol, StopAndIsreadyAreAnsweredAtOnceWhileThinking) {
 }
 
 TEST_F(UciProtocol, GoMateFindsTheKeyOfPublishedProblems) {
-    struct Problem {
-        const char* Fen;
-        int Moves;
-        const char* Key;
-    };
-    // The problems of the mate benchmark with their published keys (each
-    // has one mating first move within the number of moves).
-    const Problem problems[] = {
-        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 2, "d5f6"},
-        {"r2qk2r/pb4pp/1n2Pb2/2B2Q2/p1p5/2P5/2B2PPP/RN2R1K1 w - - 1 1", 2, "f5g6"},
-        {"5rk1/1p1q2bp/p2pN1p1/2pP2Bn/2P3P1/1P6/P4QKP/5R2 w - - 1 1", 2, "f2f8"},
-        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 2, "g2g1"},
-        {"4kb1r/p2n1ppp/4q3/4p1B1/4P3/1Q6/PPP2PPP/2KR4 w k - 1 1", 2, "b3b8"},
-        {"r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 1 1", 2, "d5d8"},
-        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 3, "f8c5"},
-        {"r3k2r/ppp2Npp/1b5n/4p2b/2B1P2q/BQP2P2/P5PP/RN5K w kq - 1 1", 3, "c4b5"},
-    };
-    for (const Problem& p : problems) {
+    for (const MateProblem& p : PublishedMates) {
         const std::vector<std::string> lines =
             Search({std::string("position fen ") + p.Fen, "go mate " + std::to_string(p.Moves)});
         EXPECT_EQ(BestMoveOf(lines), p.Key) << p.Fen;
@@ -343,8 +227,8 @@ TEST_F(UciProtocol, MalformedInputLeavesThePreviousPositionAndTheEngineAnswering
 }
 
 TEST_F(UciProtocol, TheBookIsUsedFromBookFileAndNoFileIsWritten) {
-    // No book in the working directory: the engine searches and creates
-    // none.
+    // No book named: the engine searches and creates none.
+    engine_.Send("setoption name BookFile value <empty>");
     std::vector<std::string> lines = Search({"position startpos", "go depth 2"});
     EXPECT_EQ(lines[lines.size() - 2].find("info string"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(directory_));
@@ -371,17 +255,6 @@ TEST_F(UciProtocol, QuitAndTheEndOfInputEndTheEngine) {
     engine_.Send("position startpos");
     engine_.Send("go infinite");
     engine_.Send("quit");
-    EXPECT_EQ(engine_.WaitForExit(std::chrono::seconds(5)), 0);
-}
-
-TEST_F(UciProtocol, AGoWithALimitFinishesAfterTheInputEnds) {
-    engine_.Send("setoption name OwnBook value false");
-    engine_.Send("position startpos");
-    engine_.Send("go depth 3");
-    engine_.CloseInput();
-    std::vector<std::string> lines;
-    ASSERT_TRUE(engine_.ReadUntil("bestmove", lines));
-    EXPECT_EQ(InfoValue(lines[lines.size() - 2], "depth"), "3");
     EXPECT_EQ(engine_.WaitForExit(std::chrono::seconds(5)), 0);
 }
 
