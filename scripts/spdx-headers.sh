@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source file says its licence in one line:
 #     // SPDX-License-Identifier: GPL-3.0-or-later
 # in the comment form of its language (the metadata file: CC0-1.0), at the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a player gets it: built by scripts/package.sh from a
 # clean build directory and unpacked into a throw-away root. Every file lies
 # where the desktop, the manual and the launcher look for it; the desktop
