@@ -37,9 +37,9 @@ step() {
 
 step "Installing the packages the game needs (if any are missing)" scripts/install-deps.sh player
 # The profile-guided build where the compiler can make one (cmake/pgo.cmake).
-step "Configuring the build" cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF \
-  -DMORVELIN_WERROR=OFF -DMORVELIN_PGO=ON
-step "Building the game (a few minutes the first time)" cmake --build build -j"$(nproc)" --target morvelin
+step "Configuring the build" cmake --preset pgo
+step "Building the game (a few minutes the first time)" cmake --build --preset pgo -j"$(nproc)" \
+  --target morvelin
 mkdir -p game
 cp data/avaukset.rnd game/avaukset.rnd
 echo "Starting the game"

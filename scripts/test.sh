@@ -36,6 +36,9 @@ cmake --build build -j"$jobs" >/dev/null
 ctest --test-dir build -N >build/test-names-second.txt
 diff build/test-names-first.txt build/test-names-second.txt
 
+echo "== each test binary whole, shuffled and repeated"
+scripts/shuffled-tests.sh build
+
 echo "== clang-tidy"
 # The checks of .clang-tidy over every source of the release build, side by
 # side. The compile commands are GCC's: without the extra argument clang

@@ -70,7 +70,7 @@ int main() {
     for (int i = 0; i < 2 * Lookups; ++i) {
         G = GameState{};
         std::string error;
-        SetPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1, error);
+        SetPositionFromFen(InitialFen, 1, error);
         G.PlyCount = 2; // the book alone, without the built-in first moves
         G.SideToMove = -1;
         int16_t v[4] = {0, 0, 0, 0};

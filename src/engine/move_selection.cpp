@@ -172,7 +172,7 @@ void CheckForInterrupt() {
     if (HelperInterruptCheck()) return;
     if (KeyCheck()) {
         const std::string key = KeyNoWait();
-        if (key == " " || QuitRequested()) {
+        if (key == KeyText::Space || QuitRequested()) {
             G.InterruptFlag = 1;
             StopSplitHelpers();
         }

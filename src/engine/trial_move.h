@@ -218,8 +218,8 @@ template <int Side> inline void UndoTrialMove(const TrialUndo& undo) {
 
 // Asks the backend for a key: Space, or a request to quit from outside
 // (which keeps a key waiting for ever), interrupts the search; any other key
-// is consumed and lost. A search past its deadline (SearchDeadline) is
-// interrupted too.
+// is consumed and lost. A search past the deadline ArmSearchDeadline armed,
+// or past the node limit of TheSearchControl, is interrupted too.
 void CheckForInterrupt();
 
 // The key poll the search and the mate solver run after every move they

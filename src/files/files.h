@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game's files: the text record lastgame.txt, the saved game
-// tilanne.bin, and the byte, word and record access they and the opening
-// book are built on. Every failure to write is a run-time failure with its
-// number, thrown as RunTimeFailure and shown by the error screen.
+// tilanne.bin, the PGN files (files/pgn.h), and the byte, word and record
+// access they and the opening book are built on. Every failure to write is a
+// run-time failure with its number, thrown as RunTimeFailure and shown by the
+// error screen.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "files/pgn.h"
 
 struct RunTimeFailure {
     int16_t Number; // 7 out of memory, 57 device I/O, 61 disk full, 70 permission denied, ...

@@ -19,7 +19,6 @@ namespace {
 
 const std::string LastGamePath = "lastgame.pgn";
 const std::string GamesPath = "games.pgn";
-const std::string InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // Our own files stay far below this; a larger one is not ours.
 constexpr size_t MostPgnBytes = 4 << 20;
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/uci_backend.h"
 
@@ -94,7 +95,7 @@ bool PlatformInputPending() {
 // The stop stays pressed until the next search clears it: every poll of
 // the interrupted search, and of the mate solver before it, sees it.
 std::string PlatformTakeKey() {
-    return Stopping() ? " " : "";
+    return Stopping() ? KeyText::Space : "";
 }
 
 void PlatformDiscardKeys() {}

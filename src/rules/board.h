@@ -66,6 +66,8 @@ constexpr int16_t LopsidedEndgamePhase = 4; // an endgame with a large material 
 // saved game its format number.
 inline constexpr char NormalModeText[] = "v:6.8";
 inline constexpr char SolveModeText[] = "Solve";
+// The initial position, the player on White and to move.
+inline constexpr char InitialFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // SolveCounter from this value on means mate-solver mode.
 constexpr int16_t SolveModeCounter = 100;
 
@@ -240,10 +242,24 @@ int CountSideToMoveMoves();
 void TakeOffOwnMark(int side);
 
 // Move execution and position history.
+// The flat index of a cell, (col + 1) * 12 + (row + 1), as a move's undo
+// names its cells and the rules' inner loops walk them (board_index.h).
+namespace board_index {
+constexpr int ColumnStep = 12;
+constexpr int Index(int col, int row) {
+    return (col + 1) * ColumnStep + (row + 1);
+}
+constexpr int ColumnOf(int index) {
+    return index / ColumnStep - 1;
+}
+constexpr int RowOf(int index) {
+    return index % ColumnStep - 1;
+}
+} // namespace board_index
 // What one move made by the rules of ApplyMove changed: the cells to show
 // again, and everything UnmakeMove needs to restore the board and every game
-// variable the move touched exactly. Cells are flat indexes
-// (col + 1) * 12 + (row + 1) (see board_index.h); 0 means none.
+// variable the move touched exactly. Cells are flat indexes (Index above);
+// 0 means none.
 struct MoveUndo {
     int16_t From, To;
     int16_t Moved, Captured;      // the codes on the from- and to-squares before the move

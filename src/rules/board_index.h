@@ -11,17 +11,6 @@
 
 namespace board_index {
 
-constexpr int ColumnStep = 12;
-
-constexpr int Index(int col, int row) {
-    return (col + 1) * ColumnStep + (row + 1);
-}
-constexpr int ColumnOf(int index) {
-    return index / ColumnStep - 1;
-}
-constexpr int RowOf(int index) {
-    return index % ColumnStep - 1;
-}
 constexpr int Offset(DirectionPair d) {
     return d.DCol * ColumnStep + d.DRow;
 }

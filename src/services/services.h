@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// The key texts KeyNoWait and WaitKey give (KeyText::Enter, ...).
+#include "platform/keys.h"
+
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 200;
 constexpr int TextColumns = 40;

@@ -8,7 +8,6 @@
 
 #include "display/screen.h"
 #include "files/files.h"
-#include "platform/keys.h"
 #include "rules/board.h"
 #include "services/services.h"
 #include "setup/setup.h"

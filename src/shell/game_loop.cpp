@@ -11,8 +11,6 @@
 #include "display/screen.h"
 #include "engine/engine.h"
 #include "files/files.h"
-#include "files/pgn.h"
-#include "platform/keys.h"
 #include "rules/board.h"
 #include "services/services.h"
 #include "setup/setup.h"

@@ -6,10 +6,7 @@
 
 #include "display/screen.h"
 #include "files/files.h"
-#include "files/pgn.h"
-#include "platform/keys.h"
 #include "rules/board.h"
-#include "rules/board_index.h"
 #include "services/services.h"
 #include "shell/game_loop.h"
 

@@ -8,7 +8,6 @@
 #include "display/screen.h"
 #include "engine/engine.h"
 #include "files/files.h"
-#include "files/pgn.h"
 #include "rules/board.h"
 #include "services/services.h"
 #include "shell/game_loop.h"

@@ -13,7 +13,6 @@
 
 namespace {
 
-const std::string InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int16_t MostPlies = 32767;
 
 // What the last position command left for the go commands; the UCI

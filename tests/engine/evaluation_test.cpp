@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const char* InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // A table of the board as it is read: the top row first, columns 1 to 8.
 using BoardTable = int[8][8];
 int At(const BoardTable& table, int col, int row) {

@@ -115,7 +115,7 @@ TEST_F(MateSolverTest, SolveModeCountsTheMateMovesDown) {
 
 TEST_F(MateSolverTest, NormalPlayWidensUpToSixAndStopsAfterThatPass) {
     // The player always has far more than five replies: nothing survives.
-    SetUpComputerToMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    SetUpComputerToMove(InitialFen);
     FillBox(280, 0, 319, 7, 0);
     const Move m = Solve();
     EXPECT_EQ(m.FromCol, 0);
@@ -153,7 +153,7 @@ TEST_F(MateSolverTest, NormalPlayDeepensUntilWidthTimesDepthPasses20) {
 }
 
 TEST_F(MateSolverTest, NormalPlayStopsAtItsTimeLimit) {
-    SetUpComputerToMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    SetUpComputerToMove(InitialFen);
     HeadlessSetClockStep(0.25);
     const Move m = Solve();
     EXPECT_EQ(m.FromCol, 0);
@@ -177,7 +177,7 @@ TEST_F(MateSolverTest, SolveModeWidensTo27AtTheAskedDepth) {
 }
 
 TEST_F(MateSolverTest, SpaceEndsTheAttemptWithoutAMove) {
-    SetUpComputerToMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    SetUpComputerToMove(InitialFen);
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 0.0}});
     // The search asks the backend every KeyPollInterval polls; here the
     // first poll is one of them.

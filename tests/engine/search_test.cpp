@@ -34,7 +34,7 @@ int16_t RunComputerNode(int16_t depth, int16_t bound = 32000) {
 }
 
 TEST_F(SearchTest, QuietHorizonIsWorthZeroWithoutGenerating) {
-    SetUpPlayerToMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    SetUpPlayerToMove(InitialFen);
     G.MoveStack[First] = Move{9, 9, 9, 9};
     G.PositionCount = 0;
     const uint64_t calls = SearchNodeCalls;

@@ -31,8 +31,7 @@ std::vector<GamePosition> RandomGamePositions(size_t wanted) {
     std::string error;
     for (int game = 0; positions.size() < wanted; ++game) {
         const int16_t playerIsBlack = static_cast<int16_t>(game % 2);
-        EXPECT_TRUE(SetPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                                       playerIsBlack, error));
+        EXPECT_TRUE(SetPositionFromFen(InitialFen, playerIsBlack, error));
         for (int ply = 0; ply < 160 && positions.size() < wanted; ++ply) {
             int16_t next = 1;
             GenerateSideToMoveMoves(next);

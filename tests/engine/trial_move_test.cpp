@@ -225,11 +225,7 @@ template <int Side> void ExpectTrialMatchesRules(const Move& move, const std::st
 
 TEST(TrialMove, EqualsTheRulesMoverForEveryLegalMoveAlongRandomGames) {
     const char* const fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        Kiwipete,
-        Position4,
-        Position3,
-        "4k3/1P4p1/8/2pP4/8/8/1p4P1/R3K2R w KQ c6 0 1",
+        InitialFen, Kiwipete, Position4, Position3, "4k3/1P4p1/8/2pP4/8/8/1p4P1/R3K2R w KQ c6 0 1",
     };
     std::mt19937 random(2026);
     int compared = 0;

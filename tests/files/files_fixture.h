@@ -16,15 +16,13 @@
 #include "support/new_game_position.h"
 #include "support/scratch_directory.h"
 
-inline const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 class FilesFixture : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(scratch_.Enter("morvelin-files"));
         HeadlessReset();
         OpenDisplay();
-        SetUpPosition(StartFen, 0);
+        SetUpPosition(InitialFen, 0);
     }
 
     void TearDown() override { scratch_.Leave(); }

@@ -37,7 +37,7 @@ class OpeningBookTest : public FilesFixture {
     // Plays the four-character moves from the start through our rules,
     // with the player on the given colour.
     static bool PlayLine(const std::string& moves, int16_t playerIsBlack) {
-        SetUpPosition(StartFen, playerIsBlack);
+        SetUpPosition(InitialFen, playerIsBlack);
         if (playerIsBlack == 1) G.SideToMove = -1;
         for (size_t i = 0; i + 4 <= moves.size(); i += 4) {
             ClearOwnMark();

@@ -254,7 +254,7 @@ TEST_F(PgnTest, ComputersMoveCarriesHowItWasFound) {
         // The computer answers 1. e4 (or, on White, opens with it).
         const std::string fen = c.PlayerIsBlack == 0
                                     ? "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"
-                                    : StartFen;
+                                    : InitialFen;
         SetUpPosition(fen, c.PlayerIsBlack);
         StartPgnRecord(false);
         // d7-d5 for the computer on Black, e2-e4 on White: the same cells.

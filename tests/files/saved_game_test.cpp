@@ -151,7 +151,7 @@ TEST_F(SavedGameTest, ResumedGameComesBackWhole) {
     MidGame();
     SaveGame(1);
     const GameState saved = G;
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     LoadSavedGame();
     ExpectSameGame(G, saved);
     EXPECT_EQ(G.SideToMove, 1) << "not stored: the player is to move";
@@ -164,7 +164,7 @@ TEST_F(SavedGameTest, GameWithThePlayerOnBlackComesBackTurned) {
     G.ComputerMarkCol = 4;
     SaveGame(1);
     const GameState saved = G;
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     LoadSavedGame();
     ExpectSameGame(G, saved);
 }
@@ -176,7 +176,7 @@ TEST_F(SavedGameTest, FlagZeroWithThePlayerOnBlackGivesWhiteAndTheColoursBack) {
     G.PlyCount = 9;
     G.SolveCounter = 120;
     SaveGame(0);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     const GameState fresh = G;
     LoadSavedGame();
     EXPECT_EQ(G.PlayerIsBlack, 0);
@@ -191,7 +191,7 @@ TEST_F(SavedGameTest, FlagZeroWithThePlayerOnBlackGivesWhiteAndTheColoursBack) {
 TEST_F(SavedGameTest, OtherFlagsKeepOnlyTheColours) {
     MidGame();
     SaveGame(2);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     const GameState fresh = G;
     LoadSavedGame();
     EXPECT_EQ(G.PlayerColourBase, 60);
@@ -217,7 +217,7 @@ TEST_F(SavedGameTest, OtherFormatIsDeletedAndReported) {
     std::vector<uint8_t> b = Bytes();
     SetWord(b, 8, 67);
     Write(b);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     const GameState fresh = G;
     EXPECT_EQ(LoadSavedGame(), SavedGameLoad::OtherFormat);
     EXPECT_FALSE(std::filesystem::exists("tilanne.bin"));
@@ -230,7 +230,7 @@ TEST_F(SavedGameTest, ShortOrMissingFileChangesNothing) {
     std::vector<uint8_t> b = Bytes();
     b.resize(185);
     Write(b);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     const GameState fresh = G;
     LoadSavedGame();
     ExpectSameGame(G, fresh);
@@ -250,7 +250,7 @@ TEST_F(SavedGameTest, FixedPartAloneRestoresThePositionAndAnEmptyMoveText) {
     SaveGame(1);
     ASSERT_EQ(Bytes().size(), 186u);
     const GameState saved = G;
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     LoadSavedGame();
     ExpectSameGame(G, saved);
 }
@@ -263,7 +263,7 @@ TEST_F(SavedGameTest, FileEndingInsideTheHistoryDropsTheHistoryAndKeepsTheMoveTe
     std::vector<uint8_t> b = Bytes();
     b.resize(186 + 34 + 10);
     Write(b);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     G.MoveText = "d2d4";
     LoadSavedGame();
     EXPECT_EQ(G.HistoryCount, 0);
@@ -280,7 +280,7 @@ TEST_F(SavedGameTest, SolveCounterOfHundredOrMoreShowsSolve) {
         MidGame();
         G.SolveCounter = counter;
         SaveGame(1);
-        SetUpPosition(StartFen, 0);
+        SetUpPosition(InitialFen, 0);
         LoadSavedGame();
         EXPECT_EQ(G.ModeText, counter >= 100 ? "Solve" : "v:6.8") << counter;
     }
@@ -301,7 +301,7 @@ TEST_F(SavedGameTest, MoveTextKeepsOnlySquareLettersAndDigits) {
     b.push_back(0);
     b.push_back(0); // an odd last byte
     Write(b);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     LoadSavedGame();
     EXPECT_EQ(G.MoveText, "e2e4c");
 }
@@ -310,7 +310,7 @@ TEST_F(SavedGameTest, MoveTextIsNotReadBeforeTheFirstMove) {
     MidGame();
     G.PlyCount = 0;
     SaveGame(1);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     LoadSavedGame();
     EXPECT_EQ(G.MoveText, "");
 }
@@ -376,7 +376,7 @@ TEST_F(SavedGameTest, ImpossibleContentIsIgnoredEntirely) {
         for (const auto& [offset, value] : c.words)
             SetWord(b, offset, value);
         Write(b);
-        SetUpPosition(StartFen, 0);
+        SetUpPosition(InitialFen, 0);
         G.MoveText = "a2a3";
         const GameState fresh = G;
         LoadSavedGame();
@@ -388,7 +388,7 @@ TEST_F(SavedGameTest, ImpossibleContentIsIgnoredEntirely) {
     SetWord(b, 6, 0);
     SetWord(b, 2, 30);
     Write(b);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     LoadSavedGame();
     EXPECT_EQ(G.PlayerColourBase, 20);
     EXPECT_EQ(G.ComputerColourBase, 0);
@@ -405,7 +405,7 @@ TEST_F(SavedGameTest, KingInCheckOnResumingIsToMove) {
     // Open the diagonal to the king: f7 pawn away.
     SetWord(b, SquareOffset(6, 7), 0);
     Write(b);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     LoadSavedGame();
     EXPECT_EQ(Cell(6, 7), 0);
     EXPECT_EQ(Cell(8, 5), Queen);
@@ -435,7 +435,7 @@ TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMoveInAFileWithoutTheSideWor
     G.PlyCount = 1;
     RecordPosition();
     saveWithoutSideWord();
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     ASSERT_EQ(LoadSavedGame(), SavedGameLoad::PositionTaken);
     EXPECT_EQ(G.SideToMove, -1);
     EXPECT_EQ(Cell(5, 3), EnPassantMark);
@@ -448,7 +448,7 @@ TEST_F(SavedGameTest, NewestHistoryEntryTellsWhoIsToMoveInAFileWithoutTheSideWor
     Cell(1, 2) = EmptySquare;
     Cell(1, 3) = Pawn;
     saveWithoutSideWord();
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     ASSERT_EQ(LoadSavedGame(), SavedGameLoad::PositionTaken);
     EXPECT_EQ(G.SideToMove, 1);
 }
@@ -481,7 +481,7 @@ TEST_F(SavedGameTest, SpareCastlingWordsHoldTheSideToMoveAndTheMateBeingSolved) 
         EXPECT_EQ(Word(b, 150), 0);
         EXPECT_EQ(Word(b, 162), 0);
 
-        SetUpPosition(StartFen, 0);
+        SetUpPosition(InitialFen, 0);
         ASSERT_EQ(LoadSavedGame(), SavedGameLoad::PositionTaken);
         EXPECT_EQ(G.SideToMove, c.SideToMove);
         EXPECT_EQ(G.MateMoveLimit, c.Words[1]);
@@ -501,7 +501,7 @@ TEST_F(SavedGameTest, BothKingsInCheckIsRefused) {
     SetWord(b, SquareOffset(5, 4), Rook);
     SetWord(b, SquareOffset(1, 1), -Rook);
     Write(b);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     const GameState fresh = G;
     LoadSavedGame();
     ExpectSameGame(G, fresh);
@@ -515,7 +515,7 @@ TEST_F(SavedGameTest, SetupEditorTraysInTheFrameNeitherBlockNorSurviveInTheSquar
     G.GamePhase = 2;
     SaveGame(1);
     const GameState saved = G;
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     for (int16_t row = 1; row <= 6; ++row) {
         Cell(0, row) = row;
         Cell(9, row) = static_cast<int16_t>(-row);

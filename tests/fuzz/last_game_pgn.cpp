@@ -14,7 +14,6 @@ namespace {
 
 // After 1. e4, Black to move.
 const std::string AfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
-const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::string WithoutCounters(const std::string& fen) {
     size_t at = fen.size();
@@ -29,7 +28,7 @@ bool PlayedTo(const PgnGame& game, std::string& fen) {
     for (const PgnMove& move : game.Moves)
         moves.push_back(move.San);
     std::string why;
-    return FenAfterMoves(game.StartFen.empty() ? StartFen : game.StartFen, moves, fen, why);
+    return FenAfterMoves(game.StartFen.empty() ? InitialFen : game.StartFen, moves, fen, why);
 }
 
 } // namespace

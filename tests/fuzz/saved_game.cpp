@@ -10,7 +10,7 @@
 #include "saved_game_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzNewGame(SavedGameStartFen, 0);
+    FuzzNewGame(InitialFen, 0);
     const std::vector<uint8_t> bytes(data, data + size);
     const SavedGameLoad load = LoadSavedGameFrom(bytes);
     if (load == SavedGameLoad::OtherFormat) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (load == SavedGameLoad::PositionTaken) {
         const LoadedGame loaded = TakeLoadedGame();
         const std::vector<uint8_t> saved = SavedGameBytes(ResumableGameFlag);
-        FuzzNewGame(SavedGameStartFen, 0);
+        FuzzNewGame(InitialFen, 0);
         LoadSavedGameFrom(saved);
         CheckLoadedBack(loaded);
     }

@@ -8,9 +8,6 @@
 
 #include "fuzz_support.h"
 
-inline const std::string SavedGameStartFen =
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 inline void CheckLoadedGame() {
     int kings[2] = {0, 0};
     for (int col = -1; col <= 10; ++col) {

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzDirectory directory;
-    FuzzNewGame(SavedGameStartFen, 0);
+    FuzzNewGame(InitialFen, 0);
     FuzzWriteFile("tilanne.bin", data, size);
     if (LoadSavedGame() == SavedGameLoad::OtherFormat) {
         FuzzCheck(!std::filesystem::exists("tilanne.bin"), "a file of another format is deleted");
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const LoadedGame loaded = TakeLoadedGame();
     SaveGame(ResumableGameFlag);
-    FuzzNewGame(SavedGameStartFen, 0);
+    FuzzNewGame(InitialFen, 0);
     LoadSavedGame();
     CheckLoadedBack(loaded);
 

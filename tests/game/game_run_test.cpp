@@ -106,7 +106,7 @@ BoardCopy PiecesOnly(const BoardCopy& board) {
 // checking that each was legal for its side when it was played, and returns
 // the position they lead to.
 BoardCopy ReplayFromStart(const std::vector<RecordedMove>& moves) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     for (size_t i = 0; i < moves.size(); ++i) {
         const RecordedMove& m = moves[i];
         EXPECT_EQ(m.ByPlayer, i % 2 == 0) << "move " << i + 1;

@@ -248,7 +248,7 @@ TEST_F(LostGameTest, AppendCutShortByAKillIsMadeWholeAtTheNextStart) {
     const std::string kept = PgnText(GameOfMoves({"d4", "d5"})) + "\n";
     const std::string game = PgnText(GameOfMoves({"e4", "e5", "Nf3"})) + "\n";
     WriteFile("lastgame.pgn", game);
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     SaveGame(2); // the new game was asked for before the append
     WriteFile("games.pgn", kept);
     struct stat info {};
@@ -282,7 +282,7 @@ TEST_F(LostGameTest, DamagedSideWordDoesNotGiveTheComputerTwoMoves) {
 // editor, and Esc Esc typed at once leave the game to be resumed; resumed,
 // it is over again. It is in games.pgn once.
 TEST_F(LostGameTest, GameEndedByTheFullHistoryIsKeptOnce) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     for (int i = 0; i < HistorySize - 1; ++i)
         ASSERT_TRUE(RecordPosition());
     G.PlyCount = 150;

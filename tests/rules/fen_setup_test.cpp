@@ -5,8 +5,6 @@
 
 namespace {
 
-const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 TEST(SquareName, FollowsTheOrientation) {
     G = GameState{};
     EXPECT_EQ(SquareName(1, 1), "a1");
@@ -22,7 +20,7 @@ TEST(SquareName, FollowsTheOrientation) {
 TEST(FenSetUp, InitialPositionAsANewGameHasIt) {
     G.HistoryCount = 17;
     G.MoveText = "e2e4";
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     const int16_t back[8] = {Rook, Knight, Bishop, Queen, King, Bishop, Knight, Rook};
     for (int col = -1; col <= 10; ++col)
         for (int row = -1; row <= 10; ++row) {
@@ -55,7 +53,7 @@ TEST(FenSetUp, InitialPositionAsANewGameHasIt) {
 }
 
 TEST(FenSetUp, PlayerOnBlackSeesTheDiagramTurned) {
-    LoadFen(StartFen, 1);
+    LoadFen(InitialFen, 1);
     // The player's (black) pieces are positive and stand on rows 1 and 2,
     // with the king on column 4 and the queen on column 5.
     EXPECT_EQ(Cell(4, 1), King);
@@ -159,7 +157,7 @@ TEST(FenSetUp, MalformedFensAreRefusedAndChangeNothing) {
         "8/8/8/3kK3/8/8/8/8 w - - 0 1",
         "4k3/8/8/8/8/8/PPPPPPPP/P3K3 w - - 0 1",
     };
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     G.MoveText = "e2e4";
     const AllCells before = CopyCells();
     const Position position = G;
@@ -174,7 +172,7 @@ TEST(FenSetUp, MalformedFensAreRefusedAndChangeNothing) {
         }
     }
     std::string error;
-    EXPECT_FALSE(SetPositionFromFen(StartFen, 2, error));
+    EXPECT_FALSE(SetPositionFromFen(InitialFen, 2, error));
 }
 
 TEST(FenSetUp, TheSideToMoveMayBeInCheck) {

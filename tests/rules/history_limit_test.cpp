@@ -9,7 +9,7 @@ class HistoryLimit : public testing::Test {
   protected:
     // A game whose history holds its last possible entry.
     void SetUp() override {
-        LoadFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0);
+        LoadFen(InitialFen, 0);
         for (int i = 0; i < HistorySize; ++i)
             ASSERT_TRUE(RecordPosition());
         ASSERT_EQ(G.HistoryCount, HistorySize);

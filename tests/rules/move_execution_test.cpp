@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // Kings on their home squares in both orientations, nothing else.
 void KingsOnly(int16_t playerIsBlack) {
     ClearBoard();
@@ -192,7 +190,7 @@ FullState CopyFullState() {
 
 TEST(MakeMove, TakingBackRestoresEveryVariableAlongRandomGames) {
     const char* const fens[] = {
-        StartFen,
+        InitialFen,
         Kiwipete,
         Position4,
         Position3,
@@ -225,7 +223,7 @@ TEST(MakeMove, TakingBackRestoresEveryVariableAlongRandomGames) {
 }
 
 TEST(History, PackingOfTheInitialPosition) {
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     int16_t words[HistoryWords];
     PackPosition(G, words);
     EXPECT_EQ(words[0], 16949);
@@ -238,7 +236,7 @@ TEST(History, PackingOfTheInitialPosition) {
 }
 
 TEST(History, RecordAndCompare) {
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     RecordPosition();
     EXPECT_EQ(G.HistoryCount, 1);
     int16_t first = 1;
@@ -286,7 +284,7 @@ const Move G7G6{7, 7, 7, 6};
 const Move G8F6{7, 8, 6, 6};
 
 TEST(RepetitionFilter, MoveIntoATwiceRecordedPositionIsExchangedWithTheLast) {
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     G.SideToMove = -1;
     // Entries 1 and 3 hold the position after b8c6, entries 2 and 4 the one
     // after g8f6, which stands last in the list.
@@ -310,7 +308,7 @@ TEST(RepetitionFilter, MoveIntoATwiceRecordedPositionIsExchangedWithTheLast) {
 }
 
 TEST(RepetitionFilter, OnceRecordedPositionKeepsTheMove) {
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     G.SideToMove = -1;
     RecordPositionAfter(B8C6);
     RecordPositionAfter(A7A6);
@@ -328,7 +326,7 @@ TEST(RepetitionFilter, ListUntouchedWhenBehindOrHistoryShort) {
         int16_t ExpectedIndex;
     };
     for (const Case c : {Case{301, 4, 6}, Case{300, 4, 5}, Case{-2000, 4, 5}, Case{0, 2, 6}}) {
-        LoadFen(StartFen, 0);
+        LoadFen(InitialFen, 0);
         G.SideToMove = -1;
         // Only b8c6 leads into a position recorded twice.
         const Move recorded[] = {B8C6, A7A6, B8C6, H7H6};
@@ -343,7 +341,7 @@ TEST(RepetitionFilter, ListUntouchedWhenBehindOrHistoryShort) {
 }
 
 TEST(RepetitionFilter, NeverRemovesTheLastMove) {
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     G.SideToMove = -1;
     for (int k = 0; k < 2; ++k) {
         RecordPositionAfter(B8C6);

@@ -7,12 +7,10 @@
 
 namespace {
 
-const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 using Names = std::vector<std::string>;
 
 TEST(MoveOrder, InitialPositionPlayerToMove) {
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     int16_t next = 1;
     GeneratePlayerMoves(next);
     EXPECT_EQ(next, 21);
@@ -25,7 +23,7 @@ TEST(MoveOrder, InitialPositionPlayerToMove) {
 }
 
 TEST(MoveOrder, InitialPositionComputerToMove) {
-    LoadFen(StartFen, 0);
+    LoadFen(InitialFen, 0);
     G.SideToMove = -1;
     EXPECT_EQ(MovesOfSideToMove(), (Names{"a7a5", "a7a6", "b7b5", "b7b6", "c7c5", "c7c6", "d7d5",
                                           "d7d6", "e7e5", "e7e6", "f7f5", "f7f6", "g7g5", "g7g6",
@@ -266,7 +264,7 @@ TEST(MoveGeneration, EnPassantAfterTheDoubleStep) {
 
 TEST(MoveStackEnd, FullStackMeansNoFurtherMoves) {
     for (int side : {1, -1}) {
-        LoadFen(StartFen, 0);
+        LoadFen(InitialFen, 0);
         G.SideToMove = static_cast<int16_t>(side);
         const Move sentinel{9, 9, 9, 9};
         int16_t next = MoveStackSize - 3;

@@ -143,7 +143,7 @@ class PlainGenerator {
 
 TEST(MoveOrderReference, GeneratorsListWhatThePlainAlgorithmLists) {
     const char* const starts[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        InitialFen,
         Kiwipete,
         Position3,
         Position4,

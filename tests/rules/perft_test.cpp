@@ -37,7 +37,6 @@ void ExpectCount(const PerftCase& c) {
     }
 }
 
-const char* const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const Position4Mirrored =
     "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1";
 
@@ -51,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     Published, PerftCount,
     testing::Values(
         // No promotions: Stockfish.
-        PerftCase{"Start", Start, 1, 20}, PerftCase{"Start", Start, 2, 400},
-        PerftCase{"Start", Start, 3, 8902}, PerftCase{"Start", Start, 4, 197281},
+        PerftCase{"Start", InitialFen, 1, 20}, PerftCase{"Start", InitialFen, 2, 400},
+        PerftCase{"Start", InitialFen, 3, 8902}, PerftCase{"Start", InitialFen, 4, 197281},
         PerftCase{"Kiwipete", Kiwipete, 1, 48}, PerftCase{"Kiwipete", Kiwipete, 2, 2039},
         PerftCase{"Kiwipete", Kiwipete, 3, 97862}, PerftCase{"Position3", Position3, 5, 674624},
         PerftCase{"Position6", Position6, 4, 3894594},
@@ -116,7 +115,7 @@ TEST(PerftLastPly, CountsWhatTheListsHold) {
         const char* Fen;
         int Depth;
     } cases[] = {
-        {Start, 4},
+        {InitialFen, 4},
         {Kiwipete, 3},
         {Position3, 5},
         {Position4, 3},
@@ -166,8 +165,8 @@ TEST(PerftLastPly, CountsWhatTheListsHold) {
 TEST(PerftSlow, DeepCountsOfThePublishedPositions) {
     const PerftCase cases[] = {
         // Stockfish.
-        {"Start", Start, 5, 4865609},
-        {"Start", Start, 6, 119060324},
+        {"Start", InitialFen, 5, 4865609},
+        {"Start", InitialFen, 6, 119060324},
         {"Position6", Position6, 5, 164075551},
         // chess.js, one promotion per move (Stockfish counts 193690690,
         // 11030083, 15833292, 15833292 and 89941194 with four).

@@ -120,10 +120,10 @@ TEST_F(PerftTool, RefusesBadInput) {
     const std::vector<std::vector<std::string>> bad = {
         {},
         {"8/8/8/8/8/8/8/8 w - - 0 1", "1"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "deep"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "-1"},
-        {"--player", "green", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "1"},
-        {"--colour", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "1"},
+        {InitialFen, "deep"},
+        {InitialFen, "-1"},
+        {"--player", "green", InitialFen, "1"},
+        {"--colour", InitialFen, "1"},
     };
     for (const auto& arguments : bad) {
         const ToolRun run = RunTool(arguments);

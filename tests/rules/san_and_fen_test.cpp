@@ -47,7 +47,7 @@ const SanCase SanCases[] = {
     {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8c8", 0, "O-O-O"},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, "exd6"},
     {"4k3/8/8/8/2Pp4/8/3K4/8 b - c3 0 1", "d4c3", 0, "dxc3+"},
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", 0, "Nf3"},
+    {InitialFen, "g1f3", 0, "Nf3"},
     {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7", 0, "Qxf7#"},
 };
 
@@ -93,7 +93,7 @@ TEST(San, PromotedPieceOfEitherSideIsTheOneRecorded) {
 }
 
 TEST(Fen, InitialPositionAndCountersWithThePlayerOnEitherColour) {
-    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string start = InitialFen;
     for (int16_t black = 0; black <= 1; ++black) {
         LoadFen(start, black);
         EXPECT_EQ(PositionFen(), start);
@@ -109,8 +109,7 @@ TEST(Fen, EnPassantSquareOnlyWhenTheCaptureIsLegal) {
     };
     const Case cases[] = {
         // Nothing can take on e3.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4",
-         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+        {InitialFen, "e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
         {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", "e2e4", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
         // dxe3 would open the fourth rank to the rook.
         {"8/8/8/8/k2p3R/8/4P3/4K3 w - - 0 1", "e2e4", "8/8/8/8/k2pP2R/8/8/4K3 b - - 0 1"},

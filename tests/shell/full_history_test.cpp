@@ -26,7 +26,7 @@ class FullHistory : public PlayFixture {
 };
 
 TEST_F(FullHistory, TheMoveThatCannotBeRecordedEndsTheGame) {
-    SetUpFullHistory(StartFen);
+    SetUpFullHistory(InitialFen);
     HeadlessScriptKeys(std::vector<std::string>{Esc});
     EXPECT_THROW(FinishMove(5, 2, 5, 4), ProgramEnd);
     EXPECT_EQ(G.HistoryCount, HistorySize);
@@ -34,7 +34,7 @@ TEST_F(FullHistory, TheMoveThatCannotBeRecordedEndsTheGame) {
 }
 
 TEST_F(FullHistory, NothingIsStoredWhenTheGameOverScreenComesBack) {
-    SetUpFullHistory(StartFen);
+    SetUpFullHistory(InitialFen);
     HeadlessScriptKeys(std::vector<std::string>{Home});
     FinishMove(5, 2, 5, 4);
     EXPECT_EQ(G.NewGameRequested, 1);

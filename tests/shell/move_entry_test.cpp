@@ -24,7 +24,7 @@ TEST_F(MoveEntryTest, CursorWrapsAroundTheBoardEdges) {
         {5, 8, 0, 1, 5, 1},  {1, 4, -1, 0, 8, 4}, {8, 4, 1, 0, 1, 4},
         {3, 1, 0, -1, 3, 8}, {4, 4, 1, 0, 5, 4},  {4, 4, 0, 0, 4, 4},
     };
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     for (const Case& c : cases) {
         G.CursorCol = c.col;
         G.CursorRow = c.row;
@@ -35,7 +35,7 @@ TEST_F(MoveEntryTest, CursorWrapsAroundTheBoardEdges) {
 }
 
 TEST_F(MoveEntryTest, CursorMoveRedrawsOnlyTheHighlight) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     const ScreenCopy before = CopyScreen();
     MoveCursor(1, 0);
     EXPECT_NE(ScreenChangesSince(before), "");
@@ -48,7 +48,7 @@ TEST_F(MoveEntryTest, CursorMoveRedrawsOnlyTheHighlight) {
 TEST_F(MoveEntryTest, EnterOnAWrongFromSquareWaitsForOneKeyAndSelectsNothing) {
     const int16_t squares[][2] = {{5, 3}, {5, 7}, {4, 8}};
     for (const auto& square : squares) {
-        SetUpPosition(StartFen, 0);
+        SetUpPosition(InitialFen, 0);
         DrawStatusIndicator(StatusMode::PlayerToMove);
         PutCursor(square[0], square[1]);
         const ScreenCopy before = CopyScreen();
@@ -68,7 +68,7 @@ TEST_F(MoveEntryTest, EnterOnAWrongFromSquareWaitsForOneKeyAndSelectsNothing) {
 }
 
 TEST_F(MoveEntryTest, EnterOnAMovablePieceSelectsIt) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     G.CursorCol = 7;
     G.CursorRow = 1;
     EnterMove();
@@ -83,7 +83,7 @@ TEST_F(MoveEntryTest, EnterOnAMovablePieceSelectsIt) {
 }
 
 TEST_F(MoveEntryTest, EnterOnTheSelectedSquareShowsDestinationsAndKeepsTheSelection) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     DrawStatusIndicator(StatusMode::PlayerToMove);
     PutCursor(5, 2);
     EnterMove();
@@ -108,7 +108,7 @@ TEST_F(MoveEntryTest, EnterOnTheSelectedSquareShowsDestinationsAndKeepsTheSelect
 }
 
 TEST_F(MoveEntryTest, EnterWhileTheComputerIsToMoveIsIgnored) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     G.SideToMove = -1;
     G.CursorCol = 5;
     G.CursorRow = 2;
@@ -143,7 +143,7 @@ TEST_P(PlayerMoveRecordTest, RecordLineCarriesTheSeparatorAndTheSquareNames) {
 INSTANTIATE_TEST_SUITE_P(
     Moves, PlayerMoveRecordTest,
     testing::Values(
-        RecordCase{"Quiet", StartFen, 0, 5, 2, 5, 4, "1.   e2-e4"},
+        RecordCase{"Quiet", InitialFen, 0, 5, 2, 5, 4, "1.   e2-e4"},
         RecordCase{"Capture", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", 0, 5, 4, 4, 5, "1.   e4xd5"},
         RecordCase{"CheckWinsOverCapture", "4k3/8/8/7p/8/8/8/3QK3 w - - 0 1", 0, 4, 1, 8, 5,
                    "1.   d1+h5"},
@@ -156,19 +156,19 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(MoveEntryTest, MoveTextGrowsOnlyWhileTheBookIsConsulted) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     G.MoveText = "xxxx";
     EnterPlayerMove(5, 2, 5, 4);
     EXPECT_EQ(G.MoveText, "xxxxe2e4");
 
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     G.GamePhase = 1;
     EnterPlayerMove(5, 2, 5, 4);
     EXPECT_EQ(G.MoveText, "");
 }
 
 TEST_F(MoveEntryTest, DoubleStepLeavesTheMarkAndAPawnMoveClearsTheHistory) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     G.HistoryCount = 5;
     EnterPlayerMove(5, 2, 5, 4);
     EXPECT_EQ(Cell(5, 3), EnPassantMark);
@@ -176,7 +176,7 @@ TEST_F(MoveEntryTest, DoubleStepLeavesTheMarkAndAPawnMoveClearsTheHistory) {
     // Cleared by the pawn move, then the new position recorded.
     EXPECT_EQ(G.HistoryCount, 1);
 
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     G.HistoryCount = 5;
     EnterPlayerMove(7, 1, 6, 3);
     EXPECT_EQ(G.HistoryCount, 6);

@@ -19,7 +19,7 @@ std::string ComputerMoveField(const std::string& line) {
 }
 
 TEST_F(TurnFlowTest, WithThePlayerToMoveTheComputerTurnOnlyRefreshesTheClock) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     G.MoveListEnd = 1;
     GeneratePlayerMoves(G.MoveListEnd);
     const int16_t listEnd = G.MoveListEnd;
@@ -167,7 +167,7 @@ TEST_F(TurnFlowTest, GameEndedInsideTheComputersMoveIsNotEndedTwice) {
 }
 
 TEST_F(TurnFlowTest, BackspaceRightAfterTheStartTurnsTheBoardAndChangesOwners) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     const BoardCopy before = CopyBoard();
     CastleRightOf(1, 1) = 0;
     G.PlayerClock = 12;
@@ -240,7 +240,7 @@ TEST_F(TurnFlowTest, BackspaceEndsAMateBeingPlayedOutButNotMateSolving) {
     };
     const Case cases[] = {{0, 0}, {1, 0}, {3, 0}, {100, 100}, {102, 102}};
     for (const Case& c : cases) {
-        SetUpPosition(StartFen, 0);
+        SetUpPosition(InitialFen, 0);
         G.SolveCounter = c.Before;
         SwapSides();
         EXPECT_EQ(G.SolveCounter, c.After) << c.Before;
@@ -328,7 +328,7 @@ TEST_F(TurnFlowTest, WhileAPieceIsSelectedOtherKeysDoNothing) {
 }
 
 TEST_F(TurnFlowTest, BeforeTheComputerHasMovedOtherKeysOnlyDropWaitingKeys) {
-    SetUpPosition(StartFen, 0);
+    SetUpPosition(InitialFen, 0);
     const BoardCopy board = CopyBoard();
     HeadlessScriptKeys(std::vector<ScriptedKey>{{"a", 0.0}, {"b", 1e6}});
     ASSERT_TRUE(KeyWaiting());

@@ -304,7 +304,7 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
         BoardCopy diagram{};
         int16_t black = 0;
         if (line == " PROGRAM:     MORVELIN.EXE") {
-            SetUpPosition(StartFen, 0);
+            SetUpPosition(InitialFen, 0);
             known = true;
             colourToMove = 0;
             computerToMove = false;
@@ -321,7 +321,7 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
             // stands; the record has no earlier moves to follow.
             if (!known || movesSinceStart == 0) {
                 colourToMove = -1;
-                SetUpPosition(StartFen, 0);
+                SetUpPosition(InitialFen, 0);
                 G.PlayerIsBlack = black;
                 PutDiagramBoard(diagram);
                 known = true;
@@ -331,7 +331,7 @@ std::string ReplayFaults(const BoardCopy& finalBoard) {
         } else if (line == DiagramHead()[0]) {
             // The position the setup editor left.
             if (!ReadDiagram(lines, i, diagram, black)) continue;
-            if (!known) SetUpPosition(StartFen, 0);
+            if (!known) SetUpPosition(InitialFen, 0);
             G.PlayerIsBlack = black;
             PutDiagramBoard(diagram);
             known = true;

@@ -130,8 +130,6 @@ inline std::vector<ScriptedKey> IdleScript(const std::vector<std::string>& keys)
     return script;
 }
 
-inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // The position on a board screen as a game shows it, with the default colours.
 inline void SetUpPosition(const std::string& fen, int16_t playerIsBlack) {
     std::string error;

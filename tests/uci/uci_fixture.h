@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "rules/board.h"
 #include "support/scratch_directory.h"
 #include "uci/uci.h"
 #include "uci/uci_client.h"
-
-inline const std::string InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The problems of the mate benchmark with their published keys (each has
 // one mating first move within the number of moves).

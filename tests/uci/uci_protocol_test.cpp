@@ -247,7 +247,7 @@ TEST_F(UciProtocol, TheBookIsUsedFromBookFileAndNoFileIsWritten) {
     lines = Search({"position startpos moves e2e4", "go depth 2"});
     EXPECT_NE(lines[lines.size() - 2], "info string book move");
     engine_.Send("setoption name OwnBook value true");
-    lines = Search({"position fen " + InitialFen, "go depth 2"});
+    lines = Search({std::string("position fen ") + InitialFen, "go depth 2"});
     EXPECT_NE(lines[lines.size() - 2], "info string book move");
     EXPECT_TRUE(std::filesystem::is_empty(directory_));
 }

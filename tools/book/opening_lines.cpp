@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // White as the player, so that board columns and rows are files and ranks.
 void SetUpInitialPosition() {
     std::string error;
