@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-uci: the computer player as a UCI engine on standard input and
 // output. This thread reads the commands and answers isready at once, also
 // while the search runs on its own thread; stop reaches the search through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game on a web page. Its files live in a directory whose every write
 // is kept in the browser's storage, so that the next visit resumes the game
 // as the next start of the window does.

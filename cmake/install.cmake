@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where `cmake --install` puts the game: the player's command and the tools
 # with the other games, the window executable in the game's private
 # directory, the book, icons, screenshots, desktop entry, metainfo, manual

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cpack -G DEB` (scripts/package.sh) builds morvelin_<version>_amd64.deb
 # from the installation of cmake/install.cmake.
 set(CPACK_GENERATOR DEB)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Merges the raw profiles of a clang training run into the one file that
 # -fprofile-use reads. Run with -DPROFDATA=<llvm-profdata> -DPROFILE_DIR=<dir>.
 file(GLOB raw_profiles ${PROFILE_DIR}/*.profraw)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Profile-guided optimisation (MORVELIN_PGO): an instrumented copy of the
 # command-line tools is built in a side directory and run on the search
 # benchmark, the mate benchmark and two perft counts; every object of this

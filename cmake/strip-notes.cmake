@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the staged files before it packs them: the executables,
 # already stripped, also lose the compiler's .comment and .note sections,
 # as Debian's own packaging tools do.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game as a web page and the search benchmark for the web, built with
 # emscripten (emcmake cmake; scripts/web.sh does it all): the same core,
 # the web backend in place of the window.

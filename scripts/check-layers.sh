@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source under src/ includes a header of a folder its layer may
 # not use. The layers, lowest first:
 #   platform, rules   the backends' seam; the chess rules and the game state

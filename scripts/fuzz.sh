@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target at once, one process per target on its own core,
 # for the given number of seconds (default 600). The corpora grow in a
 # directory outside the repository (MORVELIN_FUZZ_DIR, default

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs on Debian 12 what is missing for one use of the sources, as root
 # or through sudo:
 #

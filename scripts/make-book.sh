@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the opening book data/avaukset.rnd from the ECO lines of
 # pgn-extract. Every move of every line is judged by stockfish from the
 # position before it, at depth 20, and a line ends before its first move that

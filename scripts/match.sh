@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays morvelin-uci against another engine and prints the score and the
 # Elo difference with its error (see scripts/match/match.js), e.g.
 #

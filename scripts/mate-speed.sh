@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Mate-solver speed in the same run: morvelin-bench --mate (the solver in
 # mate-solver mode, time to the first mating move) on published mate-in-two
 # and mate-in-three problems, then Debian's stockfish with "go mate N" on the

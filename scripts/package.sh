@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package morvelin_<version>_amd64.deb from a clean build
 # directory (default build-package/, emptied first) with Debian's hardening
 # flags, and prints the package's path on standard output (the build's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compares the speed of our perft with Stockfish's on the same machine in the
 # same run, both pinned to one core, in interleaved rounds (each round runs
 # every position with both programs, one right after the other), on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what playing needs, builds the game and starts it in game/, its
 # working directory, where it keeps lastgame.txt and tilanne.bin and reads
 # the opening book. One line tells of each step; --verbose (first) shows

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Search speed in the same run: morvelin-bench's fixed-depth search of its
 # bench positions, then Debian's fairymax (xboard protocol, "post", fixed
 # depth) on the same positions. Prints both node counts and nodes per second.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every test binary of a build directory (default build/) as one
 # process, its tests in a random order and three times over, the binaries
 # side by side: a test must pass whatever ran before it in the same process.

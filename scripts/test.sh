@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the sources' formatting, builds everything with warnings as errors
 # and runs every test: the release build, the sanitizer build, the
 # end-to-end run of the real window under Xvfb, and the fuzzers for a bounded

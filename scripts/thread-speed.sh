@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The search on several threads against one thread: morvelin-bench --depth D
 # --threads N for each N, in interleaved rounds, and for each N the median
 # of its times over the one-thread time of the same round. The moves, scores

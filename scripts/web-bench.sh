@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web build's search against the native one: morvelin-bench's
 # fixed-depth search of the bench positions, built both ways (the web one
 # with the page's backend and code generation, run in Node), in turns, and

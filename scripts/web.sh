@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game as a static web page into build-web/: index.html,
 # morvelin.js, morvelin.wasm and the opening book, nothing fetched from
 # anywhere else. The folder can be put on any static web host as it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-bench: the engine's speed and its fingerprint.
 //
 //   morvelin-bench [--depth D] [--threads N] [--fen]   fixed-depth search of the bench positions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-book-speed: the opening book lookup over the largest book the
 // game reads, in the worst case.
 //

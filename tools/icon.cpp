@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-icon: the game's icon (display/screen.h, GameIconPixels), the
 // player's knight on its home square as the board screen shows it, written
 // as a square RGBA PNG of the given size. The build runs it for every icon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-make-book: builds the opening book avaukset.rnd from a PGN file
 // of named opening lines (the ECO classification shipped with pgn-extract).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-perft: counts the move paths of a given depth from a FEN position
 // with the game's own move generator, per root move ("divide"), and reports
 // the speed. Promotions count once, as the generator makes them.

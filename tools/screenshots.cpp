@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-screenshots: the software centre's pictures of the game, played
 // by the game itself on scripted keys through the test backend, in a
 // scratch directory with the given opening book, and written as 960x720

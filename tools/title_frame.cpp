@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-title-frame: the title screen as the game draws it at program
 // start, written as an 8-bit palette PNG of the 320x200 frame. The web
 // page's test compares its first frame with it; it is not installed.

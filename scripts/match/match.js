@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a match between two chess engines at a fixed time control and prints
 // the score and the Elo difference with its error. Each opening of a set of
 // balanced ones is played twice, once with each engine as White. The runner

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How quickly morvelin-uci answers while it thinks: for a number of rounds,
 // go infinite, then isready (time to readyok) and stop (time to bestmove).
 // Prints the smallest, median and largest times in milliseconds.

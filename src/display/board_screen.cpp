@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board screen: the game palette, the squares with their highlight, the
 // frames of the side panels with their micro labels, the status lamps and
 // the square-name label of the setup editor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The right-hand panel's clock and its two segment gauges, and the capture
 // effect that dissolves a figure like sand.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the screen as the window shows it, and the game's icon: the
 // player's knight on its home square g1, exactly as the board screen shows
 // it. The window shows the icon in task bars and the build installs it for

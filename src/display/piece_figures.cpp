@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six piece figures, drawn afresh from lines, boxes, ellipse arcs, a
 // flood fill and single pixels around the centre of a square, shaded from
 // dark outside to bright inside within one colour group.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board screen built on the screen services: palette, squares, panels,
 // status lamps, piece figures, shaded text, the clocks and gauges, the
 // game's icon and the window title.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shaded text: each character of a message gets its own colour along a
 // gradient and is embossed in its cell, with a lighter top edge, a darker
 // right edge and a drop shadow one pixel to the right.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window title: what the game waits for, in words. The board screen
 // shows it only by lamps and dimming, which a new player cannot read.
 #include <string>

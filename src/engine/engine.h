@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the computer's move: opening book, mate solver, iterative
 // deepening over the search nodes, and the move evaluation they share.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Evaluation set-up: the material balance, the game phase and the six
 // position tables that MoveGain (trial_move.h) reads during the search. The
 // engine never scores a whole position; these tables describe the position

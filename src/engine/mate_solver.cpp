@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mate solver: a hunt for a forced mate by the computer along forcing
 // lines only. At every turn of the player the line is followed only when the
 // player has at most SolverWidth replies, and then every reply must be met by

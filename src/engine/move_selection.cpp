@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer's move selection: opening book, then the mate solver, then an
 // iterative deepening over the computer's legal moves with a thinking-time
 // control that balances the computer's time against the player's. Owns the

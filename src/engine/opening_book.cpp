@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening book avaukset.rnd: fixed 80-byte records of four-character
 // moves, sorted in descending order, searched by a recursive binary search
 // for every distinct next move after the moves played so far. The book is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root of the search below the move selection's iteration: one root
 // candidate tried on the calling thread's working state, and the same
 // iteration split over several threads. Internal to engine/.

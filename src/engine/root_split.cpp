@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root candidates of one iteration searched side by side on several
 // threads, with the one-core search's result.
 //

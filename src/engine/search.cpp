@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game-tree search below the root: ComputerNode and PlayerNode. A node's
 // value is the best over its moves of MoveGain minus 0.97 times the reply's
 // value; there is no static evaluation, so a quiet position at the horizon is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TrialMove, the engine's make-and-undo of one move on the shared board, and
 // the MoveGain terms that are added while the move is made. Used by the root
 // of the search, the search nodes and the mate solver; internal to engine/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte, text and record access to the files in the current directory. Every
 // write is checked down to the close, because a full disk or a refused write
 // often shows up only there; a failure becomes a RunTimeFailure with the

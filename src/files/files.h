@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's files: the text record lastgame.txt, the saved game
 // tilanne.bin, the PGN files (files/pgn.h), and the byte, word and record
 // access they and the opening book are built on. Every failure to write is a

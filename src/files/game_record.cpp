@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game record lastgame.txt: CR LF lines of fields in 14-column zones.
 // The file is opened and closed for every line or block, so it is complete
 // on disk after every move; the move column on the screen is drawn by the

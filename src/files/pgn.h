@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game in Portable Game Notation, for other chess programs: the current
 // game in lastgame.pgn, rewritten after every move, and every game that has
 // been played out or replaced appended to games.pgn.

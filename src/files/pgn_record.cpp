@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's PGN files. The game is followed on its own FEN position, apart
 // from the board in play, so that what is written is always a legal game
 // from its start position: each move is named in the position before it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One game as PGN text in export format, and the same text read back.
 #include <algorithm>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved game tilanne.bin: 16-bit little-endian words, a 186-byte fixed
 // part, the position history and the opening move text. The layout is the
 // stored contract between versions; only the format number tells versions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls of the test backend: scripted keys, a virtual clock that only
 // moves when the game asks for the time (or a test moves it), a log of
 // tones, and PNG files of frames.

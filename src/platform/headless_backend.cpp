@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deterministic backend of the tests and tools: no window, no real time.
 // Keys come from a script, the clock moves only when the game reads it or
 // waits, tones are logged and frames are only counted. The search polls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key texts a backend hands the game: one character for ordinary keys,
 // character 0 followed by the PC scan-code character for extended keys.
 // The backends produce them, the game compares against them, and the tests

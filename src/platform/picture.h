@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the frame goes in a window or on a page: the largest 4:3 rectangle,
 // filled by whole-factor enlargement and a smooth shrink. Pure functions of
 // the sizes, shared by the backends that show pictures and tested without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam between the game and the machine. The game owns every pixel,
 // glyph and game rule; a backend only presents finished frames, collects
 // key presses, tells the time, plays a tone and reports that the user wants

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game in an SDL2 window. The game hands over finished indexed frames;
 // this file scales them into the window, turns window events into key texts
 // and a quit request, reads the wall clock and plays the tone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Xlib's own handlers end the process on the first error: a window destroyed
 // from outside would lose the moves since the last save and leave the record
 // without its brake line. Ours only note it, and the backend turns that into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL window's end from outside: a window destroyed by someone else (a
 // crashing desktop, a lost display) and a broken display connection, which
 // Xlib would otherwise answer by ending the process on the spot.

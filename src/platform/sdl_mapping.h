@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the window's events become the game's key texts. Pure functions of
 // the event fields, so that they are tested without a window; where the
 // frame goes is in platform/picture.h.

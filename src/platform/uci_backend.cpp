@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backend of morvelin-uci: no window, no sound, the real monotonic
 // clock, and one key, Space, pressed for as long as the input thread has
 // asked the search to stop. The frames the engine draws (its gauges) are

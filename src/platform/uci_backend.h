@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls of the UCI engine's backend. Its key poll answers Space while a
 // stop is requested, so the search's own interrupt check obeys the stop
 // command within one examined move.

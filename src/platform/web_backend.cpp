@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game on a web page: frames drawn into a canvas, keys from the page,
 // the tone through Web Audio, and the game's files kept in the browser's
 // storage. The page's side is web_page.js.

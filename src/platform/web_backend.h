@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls of the web page's backend for the page's program start.
 #pragma once
 

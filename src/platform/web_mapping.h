@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the page's key events become the game's key texts, as the window's
 // do. Pure functions of the event's key name (KeyboardEvent.key, in UTF-8)
 // and its modifiers, so that they are tested without a browser.

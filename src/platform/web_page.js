@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's half of the web backend (web_backend.cpp): the canvas, the
 // keys, the tone, the title, the waits, and the game's files kept in the
 // browser's storage. The game runs on the page's own thread; every wait and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the kings stand, whether a king is attacked, and whether the side to
 // move may castle.
 #include "rules/board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared data model: the board, the piece codes, the move stack, every
 // game variable in one GameState value, and the chess-rules procedures.
 #pragma once

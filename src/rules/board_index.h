@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flat view of the board for the rules' inner loops. Board[col + 1][row + 1]
 // is cell (col + 1) * 12 + (row + 1) of one 144-cell array, so a step of one
 // column is 12 cells and a step of one row is one cell; every direction of

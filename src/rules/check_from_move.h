@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the move just made attacks the other side's king, decided from the
 // move alone: the piece on its new square, the lines through the squares it
 // emptied (discovered attacks), the rook of a castling. It is exact only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Square and move names, and setting up a position from a FEN text.
 #include <algorithm>
 #include <cstring>

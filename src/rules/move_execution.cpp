@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules by which a move changes the board and the game variables, the
 // position history, and the computer's repetition filter.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Legal move generation for both sides. The list order is part of the
 // program's behaviour (the search keeps the first of equally scored moves),
 // so the squares, the tables and the pawn orders are visited exactly in the

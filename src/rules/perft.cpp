@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move-path counting, the standard check of a move generator against
 // published counts.
 #include "rules/board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notations other chess programs read: a position as FEN and a move as
 // SAN, both in real colours and squares whatever the board's orientation,
 // and playing a move given in SAN. The questions try moves on the position

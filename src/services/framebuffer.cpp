@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 320x200 indexed framebuffer and its drawing primitives: palette,
 // pixels, styled lines, boxes, ellipse arcs, flood fill, block copies and
 // the 40x25 text cells.

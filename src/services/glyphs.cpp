@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our own 8x8 glyphs for the code page 437 characters the game prints,
 // and the conversion of the UTF-8 literals in the sources to that code page.
 //

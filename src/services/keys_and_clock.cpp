@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, presenting frames, the clock, random numbers and the tone, on top of
 // the platform backend.
 #include <cmath>

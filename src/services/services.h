@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen services every part of the game is written against: the
 // 320x200 indexed framebuffer and its drawing primitives, 40x25 text cells,
 // keys, the clock, random numbers, the tone and the 80x25 exit text screen.

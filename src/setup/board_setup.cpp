@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board setup editor: any position can be built from the two piece
 // trays beside the board, the side colours changed, and a forced mate in up
 // to nine moves asked for before the computer moves in the new position.

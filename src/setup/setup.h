@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board setup editor with its mate-depth question.
 #pragma once
 

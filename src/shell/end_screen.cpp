@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single place where a game ends and where the program ends: the
 // decision screen on the dimmed board (game over, quit, new game), the
 // farewell, and the text screens for a saved game of another format and for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program start, the loop over games with its run-time error trap, the key
 // dispatch of one game, and the sequence that follows the board setup editor.
 #include "shell/game_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game shell: program start, the loop over games, key dispatch, title
 // and new-game set-up, turn flow, the player's move entry and the end,
 // exit and error screens.

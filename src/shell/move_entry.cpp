@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's move entry: the square cursor, selecting a piece and its
 // target with Enter, the feedback for a wrong square, the promotion choice,
 // and carrying the player's move out on the board and into the record.

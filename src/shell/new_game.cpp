@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up of every game: the title screen of the first game, the initial
 // position, the chance for a saved game to take its place, the board screen
 // and the player's first list of legal moves.

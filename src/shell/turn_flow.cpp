@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flow of turns: the computer's move carried out on the board and into
 // the record, the change of sides and the replay of the computer's last move.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer player as a UCI engine: the command parser, the position a
 // `go` searches, the thinking-time allowance, and the search with its info
 // and bestmove lines. The program morvelin-uci (apps/morvelin_uci.cpp) owns

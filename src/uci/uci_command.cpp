@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI command parser: one input line into one command. The protocol
 // asks an engine to skip what it does not understand and read on, so a
 // token the parser does not know is never an error.

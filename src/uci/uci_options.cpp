@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's name and its options.
 #include <algorithm>
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position a go searches, built from the position command: the FEN (or
 // the initial position) with the side to move at the end of the moves list
 // as the computer, the moves played by the rules, the position history for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One go: the stored position put into the engine, the opening book, the
 // mate solver and the iterative deepening as the game runs them, with an
 // info line after every completed iteration and a bestmove at the end. The

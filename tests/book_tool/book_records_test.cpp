@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How judged lines become records.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-make-book end to end, with a scripted UCI engine whose scores
 // are set per search.
 #include <gtest/gtest.h>

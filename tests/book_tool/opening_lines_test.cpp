@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book tool's lines from PGN text, read by the game's own rules.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine processes the book tool starts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

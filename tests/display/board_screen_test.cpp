@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Palette, squares, selection colours, panels, status lamps and figures of
 // the board screen, and the colour of comment texts.
 #include <set>

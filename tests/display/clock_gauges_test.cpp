@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock display with its TIME gauge, the LEVEL gauge and the capture
 // effect.
 #include <cmath>

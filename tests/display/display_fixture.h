@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the display tests: a fresh screen, a fresh game state and
 // a fresh headless backend for every test, plus the initial board screen.
 #pragma once

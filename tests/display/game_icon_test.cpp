@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the screen: the game's icon, drawn by the board's own
 // code without disturbing the game, and a whole frame shown at 4:3.
 #include <cstring>

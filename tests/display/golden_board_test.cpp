@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole initial board screen against a stored image. Set
 // MORVELIN_REGENERATE_GOLDEN=1 to write the image afresh after a deliberate
 // change of the look.

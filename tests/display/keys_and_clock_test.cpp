@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, presenting, the clock, random numbers, the tone and the exit text
 // screen.
 #include <cmath>

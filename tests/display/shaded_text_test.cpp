@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gradient and the embossing of shaded text.
 #include "display_fixture.h"
 

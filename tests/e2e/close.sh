@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Other ways out end the program normally too: the window's close button on
 # the title screen, and a hang-up while the board waits for the player.
 # shellcheck source=tests/e2e/lib.sh

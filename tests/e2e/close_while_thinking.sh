@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Closing the window while the computer thinks plays no move: the search is
 # abandoned, nothing is recorded, and the game is saved with the computer to
 # move, so that the next start goes on with the computer thinking. The

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game's directory on a small file system: games.pgn is appended to in
 # place, so a file larger than the free space still takes the next game;
 # with the disk full, the append fails with error 61, games.pgn is cut back

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared by the end-to-end scripts: an X server of our own, the game started
 # in a scratch directory, keys through xdotool, screenshots and pixel checks

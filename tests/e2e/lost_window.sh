@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A window destroyed from outside (as a crashing desktop does it) and a
 # connection to the display that breaks are requests to quit like the
 # window's close: the game is saved as it stood, the record gets its brake

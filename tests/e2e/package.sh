@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a player gets it: built by scripts/package.sh from a
 # clean build directory and unpacked into a throw-away root. Every file lies
 # where the desktop, the manual and the launcher look for it; the desktop
@@ -111,6 +112,8 @@ grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright f
 grep -qx 'License: CC0-1.0' "$copyright" || fail "the copyright file does not give the metadata CC0-1.0"
 ! grep -q 'All rights reserved' "$copyright" || fail "the copyright file still reserves all rights"
 cmp -s "$e2e_repo/COPYING" /usr/share/common-licenses/GPL-3 || fail "COPYING is not the GPL-3 text"
+"$e2e_repo/scripts/spdx-headers.sh" --check >"$e2e_tmp/spdx.log" 2>&1 ||
+    fail "source files without their SPDX line: $(cat "$e2e_tmp/spdx.log")"
 
 # The player's README, compressed as Debian does; the developers' README
 # stays in the sources.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A game left with Esc Esc is saved and recorded, and the next start resumes
 # it: the record gets a continue line and a diagram, the board shows the
 # moved pawn.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A second copy of the game started in a directory where one is running
 # (the launcher uses one directory) finds it in use and ends at once, with a
 # notice in its window and on standard error, touching no file of the game;

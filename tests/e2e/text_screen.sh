@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The 80x25 text screens in the real window, scaled like the board into the
 # whole 4:3 picture: the notice for a saved game of another format, which a
 # key ends, and the farewell, which stays until a key, the window's close or

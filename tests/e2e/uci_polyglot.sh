@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # morvelin-uci in a real client: under polyglot, the UCI-to-xboard adapter,
 # a game against Fairy-Max (an xboard engine) from each side, played to its
 # end with every move checked by an independent rules library (chess.js) and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game as a web page in a real browser: builds the page, serves it on
 # 127.0.0.1, and plays it in Debian's Chromium (headless, driven by
 # puppeteer-core, installed into the web build's directory): the first frame

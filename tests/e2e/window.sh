@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window: its size and picture, the title screen, a key leading to
 # the board, the cursor keys moving the highlight, and SIGTERM ending the
 # program normally.

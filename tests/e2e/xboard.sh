@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # morvelin-uci as a player of xboard finds it: the package built and
 # installed, xboard started with a fresh settings directory under Xvfb, the
 # engine taken from xboard's own engine list (filled from the plugin file the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the engine tests: positions from FEN with the computer to
 // move, a snapshot of everything a search must leave as it found it, and a
 // fresh temporary working directory for the tests that write the record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PrepareEvaluation: material balance, game phase and the six tables.
 #include <gtest/gtest.h>
 

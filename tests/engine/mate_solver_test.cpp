@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MateSolver, MateDefence, MateAttack and LacksMatingForce: mates in one,
 // two and three with their comment lines, mate-solver mode, the dropped
 // stalemate, the widening and the limits.

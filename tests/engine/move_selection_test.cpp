@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ChooseComputerMove: the deepening, the time control, the interruption and
 // the mate-solver-mode bookkeeping, on the virtual clock.
 #include <gtest/gtest.h>

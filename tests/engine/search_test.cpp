@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ComputerNode and PlayerNode: the horizon, check answering, the capture
 // extension, mate and stalemate scores, cut-offs, the key poll, and the
 // board left exactly as found.

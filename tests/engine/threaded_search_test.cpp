@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search on several threads against the search on one: for positions
 // from random games, every iteration depth's move, score and node counts
 // must be the one-thread search's, in normal play and in mate-solver mode

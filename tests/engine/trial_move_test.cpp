@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TrialMove make and undo, its equality with the rules' mover, and the
 // MoveGain terms added while a move is made.
 #include <gtest/gtest.h>

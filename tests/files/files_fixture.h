@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test of the game files runs in a fresh temporary directory with a
 // fresh headless backend and a game in the initial position.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game record: byte-exact lines, the zone rule, the diagram, the header
 // lines, the move column on the screen and the failures of a refused write.
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening book lookup on small hand-made books, on damaged books, and
 // the book data we ship, replayed through our own rules.
 #include <sys/stat.h>

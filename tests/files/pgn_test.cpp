@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PGN text of a game, read back, and the two PGN files as the game
 // keeps them, failures included.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved game: the byte layout, what a load restores for each flag, the
 // version check, damaged and impossible files, and a save that fails.
 #include <sys/resource.h>

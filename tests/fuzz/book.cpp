@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book lookup on arbitrary books in memory: the answer is always no move
 // or one of the computer's legal moves. The first input byte chooses the
 // position the book is asked in; the rest is the book.

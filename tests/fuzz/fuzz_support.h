@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the fuzz targets: the headless backend, a private
 // working directory for the targets that go through the files, a game in a
 // chosen position, and the play-out of a loaded game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A resumed game meets arbitrary bytes in lastgame.pgn, in memory: never a
 // crash, and what the game goes on with (the file's game, caught up with the
 // saved game by a step where it lags) is a game our reader reads back and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved-game loader on arbitrary bytes in memory: never a crash, and
 // whatever it takes leaves a board the rules can play on, with the side to
 // move free to move and the other side's king out of check, and a game that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the two saved-game targets check of a game loaded from arbitrary
 // bytes: the board, the counters, and the same game after a save and a
 // load.

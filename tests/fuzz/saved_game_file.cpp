@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved game through its real file: LoadSavedGame and SaveGame on
 // tilanne.bin in a private directory, with the same checks as the
 // in-memory target. Slower (every save is synced to disk), it covers the

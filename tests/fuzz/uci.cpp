@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI command parser and everything a command sets up, on arbitrary
 // input lines: a position is taken whole or not at all, and a go always
 // ends with a bestmove that is legal in the position (or 0000 when there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games through the program's own main loop on the headless backend:
 // the player's keys are scripted, the computer answers from its book or its
 // search, and what the game leaves behind (the board, the record, the saved

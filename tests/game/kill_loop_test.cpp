@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kill -9 at random moments of a game played on random keys, start after
 // start in one directory: every next start resumes the game as it stood
 // after its last complete move (the record may show one move more, written

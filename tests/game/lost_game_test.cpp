@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Games ended other than through the end screens, through the program's own
 // main loop: killed (the game runs in a child process that dies of SIGKILL
 // at a chosen moment), quit while the computer thinks, left with a PGN file

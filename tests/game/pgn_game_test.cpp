@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games through the program's own main loop, and the PGN files they
 // leave: lastgame.pgn and games.pgn must be read by pgn-extract without a
 // word and played by chess.js to the game's final position and result.

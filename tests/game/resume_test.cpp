@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Games left at the moments the position alone cannot tell how to go on, and
 // resumed through the program's own main loop: right after a change of sides
 // (the computer is to move with an empty history) and in the middle of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key sequences the soak runs once found faults with, kept as scripted
 // games through the program's own main loop: keys typed at awkward moments,
 // a side change while a mate is being played out, a game ended inside the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layer check on small source trees: an include into a higher layer, in
 # quotes or in angle brackets or climbing with .., and a folder without a
 # layer fail it; includes downwards, within a folder and of the system pass.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads PGN files with two readers we did not write: Debian's pgn-extract,
 # which must report nothing at all, and chess.js, which prints one line per
 # game (see replay.mjs). Usage: check.sh DIR FILE...: chess.js is installed

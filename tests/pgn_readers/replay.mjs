@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays every game of the PGN files given with chess.js, in strict mode, and
 // prints one line per game: the file, the final FEN, the Result tag, whether
 // the final position is checkmate or stalemate, the number of moves, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test backend: when scripted keys are pressed, how the virtual clock
 // moves, and the PNG files of frames.
 #include <gtest/gtest.h>

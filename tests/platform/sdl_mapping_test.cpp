@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's key and picture rules, checked without a window.
 #include <gtest/gtest.h>
 

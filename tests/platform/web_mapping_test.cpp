@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's key rules, checked without a browser: the same key texts as
 // the window's for the same keys, and the browser's shortcuts left alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // King finding, the two check tests and the castling test.
 #include "rules/rules_fixture.h"
 #include "support/case_name.h"

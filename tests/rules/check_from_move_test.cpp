@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check decided from the move against the full check tests: single
 // moves that check in each way there is, and every move of a few plies from
 // positions full of checks, pins, en-passant captures, castlings and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Square and move names, and positions set up from FEN texts.
 #include "rules/rules_fixture.h"
 #include "support/positions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full position history: nothing is ever stored past its last entry, and
 // both the recording and the repetition filter report it instead.
 #include "rules_fixture.h"

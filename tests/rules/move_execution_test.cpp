@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applying moves, taking them back, the position history and the
 // computer's repetition filter.
 #include <cstring>

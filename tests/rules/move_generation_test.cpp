@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The legal move lists: their order, the capture exchange, the special
 // moves, and the move stack's end.
 #include "rules/rules_fixture.h"

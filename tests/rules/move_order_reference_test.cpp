@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generators against a plain generator written straight from the
 // documented algorithm (every candidate placed on the board and given the
 // full check test, castling through CanCastle), list for list and in order,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move-path counts of published test positions against counts made with
 // programs we did not write. Full counts (a promotion counted four times)
 // come from Stockfish 15.1's "go perft"; where promotions occur our

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The morvelin-perft command, run as a user runs it: its divide lines, its
 // totals, the player's colour option and its refusals.
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN and SAN as other chess programs write them, in real colours and
 // squares with the player on either colour.
 #include <cstring>

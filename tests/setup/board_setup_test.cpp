@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board setup editor driven by scripted keys, and its validation.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decision screens on the dimmed board, the farewell and the two message
 // screens, each driven by scripted keys.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full position history ends the game on the game-over screen, reached
 // from the move that fills it or from the computer's move selection, and a
 // game ended there is not played on.

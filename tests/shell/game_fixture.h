@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh temporary directory, a fresh headless backend and a fresh game for
 // every test that drives the shell, plus readers for the files and screens
 // it leaves behind.

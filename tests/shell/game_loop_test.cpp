@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program driven by scripted keys: the loop over games, the key
 // dispatch, the sequence around the setup editor and the run-time error trap.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's move entry: cursor, selection, the feedback for wrong
 // squares, and the player's moves with their board rules and record lines.
 #include <cstring>

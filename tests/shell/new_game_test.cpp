@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up of a game and the title screen of the first one.
 #include <cctype>
 #include <string>

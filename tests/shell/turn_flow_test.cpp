@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flow of turns: the computer's move on the board and in the record, the
 // change of sides and the replay of the computer's last move.
 #include <cmath>

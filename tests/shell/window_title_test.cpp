@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window title says in words what the game waits for, in every state
 // that waits for a key; read through the test backend while the whole
 // program runs on scripted keys.

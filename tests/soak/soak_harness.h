@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak runs' harness: random key sequences made up as a careless or
 // curious player would type them, one program run per sequence under a
 // watchdog, and after every run each invariant of the game checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long random key sequences through the program's own main loop, as a
 // careless or curious player would type them: games that really progress
 // (mostly arrows and Enter on the player's own pieces), side changes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ctest takes the names of the tests from each test binary's own listing,
 // so a parameterised test is named after its case, in letters that read the
 // same in every listing, never after the bytes of the case.

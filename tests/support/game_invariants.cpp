@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The invariants of a finished run, checked on the game state G and on the
 // files the run left in the current directory.
 #include "support/game_invariants.h"

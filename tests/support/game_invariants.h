@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What must hold after any run of the program, whatever keys it was given:
 // the board is still a chess board, the record holds only lines of its known
 // kinds in an order the program can write, and the record played again by

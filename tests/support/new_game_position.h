@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A position from a FEN with what the new-game set-up adds to it: the
 // default colours, the version, the cursor in front of the king's pawn and
 // an empty move list.

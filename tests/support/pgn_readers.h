@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's PGN files read by two readers we did not write: Debian's
 // pgn-extract, which must not say a word, and chess.js (from npm, installed
 // from tests/pgn_readers into the build directory on first use), which plays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing through the shell in tests: a fresh temporary directory, backend
 // and game for every test, positions from a FEN on a drawn board screen,
 // moves entered as the player enters them, and the record lines they leave.

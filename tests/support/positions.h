@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Positions that tests of several areas set up, each named once here.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game keeps its files in the current directory, so every test that lets
 // it write works in a fresh temporary directory of its own; plus readers and
 // writers of whole files and of the CR LF lines of the record.

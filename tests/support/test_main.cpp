@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test executable runs against the headless backend, opened once, and
 // every test starts from the state a fresh program has: the game, the
 // screen, the services, the search's control and its report, whatever ran

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small UCI client for the tests: morvelin-uci as a child process with
 // its standard input and output on pipes, lines read with a time limit, in
 // a working directory of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol tests' fixture: morvelin-uci started in a scratch directory
 // and introduced with uci, helpers to read its lines, and the test's own copy
 // of the rules to judge its moves by.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mate scores against a table: positions with a forced mate in one to
 // five moves, for the side to move and against it, from games and from
 // simple endings. The distances are those Debian's Stockfish 15.1 reports

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI front end inside the test process: the parser, the position a go
 // searches (orientation, history, book text), the time allowance and the
 // options.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // morvelin-uci driven through the protocol as a chess program drives it: a
 // table of positions, the same search as the benchmark, stop and isready
 // while it thinks, published mate problems, the opening book, and input

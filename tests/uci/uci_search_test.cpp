@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a chess program expects of a search through the protocol: limits
 // that end it (also in won endings the mate solver works on, and when the
 // input ends), the solver's share of a clock, scores for a forced move,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the judged lines become the book: the loss of a move against the best
 // one, the cut of a line at its first unsound move, and the records.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SAN is read by the rules, so a line the tool accepts is one the game can
 // play.
 #include "book/opening_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening lines read from a PGN file of named lines, as the book's
 // four-character moves, played through the game's own rules.
 #pragma once

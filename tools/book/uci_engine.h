@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A UCI engine in a child process, asked for depth-limited searches.
 #pragma once
 

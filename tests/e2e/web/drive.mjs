@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the web page in Debian's Chromium as a player would, through
 // puppeteer-core (which brings no browser of its own):
 //
