@@ -14,29 +14,36 @@
 
 namespace {
 
-std::thread Search;
-// The go's start and the stop after it (-1: none), for ponderhit.
-uint64_t GoStartMs = 0;
-int64_t StopAfterMs = -1;
+// The input thread's hold on the search; none of it is cleared by
+// ucinewgame, which only waits for the search to end.
+struct SearchHold {
+    // The go's search thread, joined before any command that needs it ended.
+    std::thread Search;
+    // The go's start and the stop after it (-1: none), kept for ponderhit.
+    uint64_t GoStartMs = 0;
+    int64_t StopAfterMs = -1;
+};
+SearchHold Hold;
 
 void StopAtTheAllowance() {
-    if (StopAfterMs >= 0) UciBackendStopAt(GoStartMs + static_cast<uint64_t>(StopAfterMs));
+    if (Hold.StopAfterMs >= 0)
+        UciBackendStopAt(Hold.GoStartMs + static_cast<uint64_t>(Hold.StopAfterMs));
 }
 
 void StopSearch() {
-    if (!Search.joinable()) return;
+    if (!Hold.Search.joinable()) return;
     UciBackendRequestStop();
-    Search.join();
+    Hold.Search.join();
 }
 
 void StartSearch(const UciGoLimits& limits) {
     UciBackendClearStop();
     for (const std::string& ignored : limits.Ignored)
         UciWriteLine("info string " + ignored + "; the limit is ignored");
-    GoStartMs = PlatformMilliseconds();
-    StopAfterMs = BeginUciGo(limits);
+    Hold.GoStartMs = PlatformMilliseconds();
+    Hold.StopAfterMs = BeginUciGo(limits);
     if (!limits.Ponder) StopAtTheAllowance();
-    Search = std::thread(RunUciSearch, limits);
+    Hold.Search = std::thread(RunUciSearch, limits);
 }
 
 void Say(const std::string& line) {

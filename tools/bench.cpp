@@ -96,12 +96,12 @@ int SearchBench(int16_t depth) {
         SeedRandom(1.0f);
         G.InterruptFlag = 0;
         G.PositionCount = 0;
-        const uint64_t nodesBefore = SearchNodeCalls;
+        const uint64_t nodesBefore = TheSearchThread.NodeCalls;
         const auto start = std::chrono::steady_clock::now();
         int16_t bestIndex = 0, bestScore = 0;
         SearchToDepth(depth, bestIndex, bestScore);
         const double seconds = SecondsSince(start);
-        const uint64_t nodes = SearchNodeCalls - nodesBefore;
+        const uint64_t nodes = TheSearchThread.NodeCalls - nodesBefore;
         totalNodes += nodes;
         totalSeconds += seconds;
         const std::string move = bestIndex > 0 ? MoveName(G.MoveStack[bestIndex]) : "none";

@@ -44,8 +44,8 @@ struct SearchControl {
     // Seconds the computer may think for a move instead of the game's clock
     // balance, when 0 or more (see ThinkingAllowance); set by a front end.
     float FixedAllowance = -1.0f;
-    // A front end's budget of nodes (SearchNodeCalls and MateSolverNodeCalls
-    // together) that interrupts the search and the mate solver as the
+    // A front end's budget of nodes (the search's and the mate solver's
+    // node calls in TheSearchThread together) that interrupts the search and the mate solver as the
     // deadline does; 0 for none.
     uint64_t NodeLimit = 0;
     // A front end's most moves for a mate the solver may look for in normal
@@ -119,11 +119,26 @@ float ThinkingAllowance();
 void ComputerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 void PlayerNode(int16_t& score, int16_t& depth, int16_t& first, int16_t& bound);
 
-// Entries into ComputerNode and PlayerNode since the program started. Not
-// part of the game; the benchmark prints it as the search's fingerprint. Each
-// thread counts its own; a search on several threads adds the nodes of the
-// results it keeps to the count of the thread that called it.
-extern thread_local constinit uint64_t SearchNodeCalls;
+// The engine's counters and flags of one thread. They are per thread because
+// every thread of a split search counts its own nodes and knows its own part
+// in the split without a shared write at every node; constinit keeps each
+// access a plain load from the thread's block. Not part of the game: no
+// reset clears them.
+struct SearchThreadState {
+    // Entries into ComputerNode and PlayerNode since the thread started. The
+    // benchmark prints it as the search's fingerprint. A search on several
+    // threads adds the nodes of the results it keeps to the count of the
+    // thread that called it.
+    uint64_t NodeCalls = 0;
+    // Entries into the mate solver's nodes since the thread started.
+    uint64_t MateSolverNodeCalls = 0;
+    // Set once by a helper thread of the split search as it starts.
+    bool IsHelper = false;
+    // The game's thread is searching a candidate of a split (set and
+    // cleared around the candidate by the split).
+    bool InSplitTask = false;
+};
+extern thread_local constinit SearchThreadState TheSearchThread;
 
 // The reported search's lines (see SearchControl), kept on the thread that
 // runs the root: the line each node found best, one row per ply (row 0 the
@@ -151,7 +166,7 @@ void SearchToDepth(int16_t lastDepth, int16_t& bestIndex, int16_t& bestScore);
 // The threads the search runs on (1 at the start): the root's candidates
 // are searched side by side, and for every iteration the move and score are
 // those of the search on one thread. The nodes of the results kept are
-// counted as the one-core search counts them (SearchNodeCalls,
+// counted as the one-core search counts them (TheSearchThread.NodeCalls,
 // PositionCount); the work thrown away is counted apart.
 void SetSearchThreads(int count);
 int SearchThreadCount();
@@ -189,5 +204,3 @@ void MateSolver(int16_t& fromCol, int16_t& fromRow, int16_t& toCol, int16_t& toR
 void MateDefence(int16_t& score, int16_t& depth, int16_t& first);
 void MateAttack(int16_t& score, int16_t& depth, int16_t& first);
 int16_t LacksMatingForce(int16_t side);
-// Entries into the solver's nodes since the program started.
-extern uint64_t MateSolverNodeCalls;

@@ -41,7 +41,7 @@ template <int Side> void PutOwnMarkBack(bool lifted) {
 
 // The computer to move, `depth` further moves of its own allowed.
 int16_t Attack(int16_t depth, int16_t first) {
-    ++MateSolverNodeCalls;
+    ++TheSearchThread.MateSolverNodeCalls;
     if (depth < 1) return 100;
     const bool lifted = LiftOwnMark<ComputerSide>();
     int16_t end = first;
@@ -69,7 +69,7 @@ int16_t Attack(int16_t depth, int16_t first) {
 // SolverWidth replies); -100: forcing but no depth left, promising; -12000:
 // mated.
 int16_t Defence(int16_t depth, int16_t first) {
-    ++MateSolverNodeCalls;
+    ++TheSearchThread.MateSolverNodeCalls;
     const bool lifted = LiftOwnMark<PlayerSide>();
     int16_t end = first;
     GeneratePlayerMoves(end);
@@ -107,8 +107,6 @@ void ShowSolverText(int a, int b) {
 }
 
 } // namespace
-
-uint64_t MateSolverNodeCalls = 0;
 
 int16_t LacksMatingForce(int16_t side) {
     int queens = 0, rooks = 0, bishops = 0, knights = 0;

@@ -178,7 +178,8 @@ void CheckForInterrupt() {
         }
     }
     SearchControl& c = TheSearchControl;
-    if (c.NodeLimit != 0 && SearchNodeCalls + MateSolverNodeCalls >= c.NodeLimit &&
+    const SearchThreadState& t = TheSearchThread;
+    if (c.NodeLimit != 0 && t.NodeCalls + t.MateSolverNodeCalls >= c.NodeLimit &&
         G.InterruptFlag == 0) {
         G.InterruptFlag = 1;
         c.DeadlineReached = 1;

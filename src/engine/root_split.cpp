@@ -83,10 +83,6 @@ Split& TheSplit() {
     return split;
 }
 
-thread_local constinit bool IsHelper = false;
-// The game's thread is searching a candidate of a split.
-thread_local constinit bool InSplitTask = false;
-
 // The one-core result of a candidate from its trace, given the one-core
 // bound; none when the trace stops short of it.
 struct KeptResult {
@@ -192,16 +188,16 @@ void RunTask(Split& s, std::unique_lock<std::mutex>& lock, int16_t f) {
     WorkingState& w = Working();
     const int16_t interruptBefore = w.InterruptFlag;
     c.PositionsBefore = w.PositionCount;
-    c.CallsBefore = SearchNodeCalls;
-    InSplitTask = true;
+    c.CallsBefore = TheSearchThread.NodeCalls;
+    TheSearchThread.InSplitTask = true;
     const RootTrial trial = TraceRootCandidate(f, s.Candidates, s.Depth, c.Trace);
-    InSplitTask = false;
+    TheSearchThread.InSplitTask = false;
     const bool cut = w.InterruptFlag == 1;
     w.InterruptFlag = interruptBefore;
     c.Positions = w.PositionCount - c.PositionsBefore;
-    c.NodeCalls = SearchNodeCalls - c.CallsBefore;
+    c.NodeCalls = TheSearchThread.NodeCalls - c.CallsBefore;
     w.PositionCount = c.PositionsBefore;
-    SearchNodeCalls = c.CallsBefore;
+    TheSearchThread.NodeCalls = c.CallsBefore;
 
     lock.lock();
     --s.Running;
@@ -223,7 +219,7 @@ void HelperThread() {
     Split& s = TheSplit();
     const auto own = std::make_unique<WorkingState>();
     ThreadWorkingState = own.get();
-    IsHelper = true;
+    TheSearchThread.IsHelper = true;
     uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(s.Lock);
     for (;;) {
@@ -308,14 +304,14 @@ void ResetSplitSearchCounts() {
 }
 
 bool HelperInterruptCheck() {
-    if (!IsHelper) return false;
+    if (!TheSearchThread.IsHelper) return false;
     if (TheSplit().Stop.load(std::memory_order_relaxed)) Working().InterruptFlag = 1;
     return true;
 }
 
 bool OwnSplitTaskAbandoned() {
     const Split& s = TheSplit();
-    return InSplitTask && s.Stop.load(std::memory_order_relaxed) &&
+    return TheSearchThread.InSplitTask && s.Stop.load(std::memory_order_relaxed) &&
            !s.UserStop.load(std::memory_order_relaxed);
 }
 
@@ -383,7 +379,7 @@ void SplitRootIteration(int16_t n, int16_t depth, int16_t& bestIndex, int16_t& b
         bestScore = static_cast<int16_t>(first.Gain - first.Trial.Reply);
     }
     G.PositionCount += s.KeptPositions;
-    SearchNodeCalls += s.KeptNodeCalls;
+    TheSearchThread.NodeCalls += s.KeptNodeCalls;
     ++s.Counts.Iterations;
     // An interruption is the game's own; a forced win only stopped the
     // helpers.

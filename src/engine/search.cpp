@@ -27,7 +27,7 @@
 #include "rules/check_from_move.h"
 #include "services/services.h"
 
-thread_local constinit uint64_t SearchNodeCalls = 0;
+thread_local constinit SearchThreadState TheSearchThread;
 // Only the reported search's instantiation of the nodes writes it.
 ReportedLines TheReportedLines;
 
@@ -118,7 +118,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         int16_t childScore = 0;
         if (childDepth < 1 && !check) {
             // A quiet horizon leaf is worth 0; it still counts as a node.
-            ++SearchNodeCalls;
+            ++TheSearchThread.NodeCalls;
         } else {
             childScore = SearchNode<-Side, false, Pv>(childDepth, end, childBound, check);
         }
@@ -135,7 +135,7 @@ inline int16_t SearchMoves(int16_t depth, int16_t first, int16_t end, int16_t bo
         if constexpr (Traced) {
             if (w.InterruptFlag == 0 && trace->Count < TracedMoves) {
                 trace->Best[trace->Count] = best;
-                trace->NodeCalls[trace->Count] = SearchNodeCalls;
+                trace->NodeCalls[trace->Count] = TheSearchThread.NodeCalls;
                 trace->Positions[trace->Count] = w.PositionCount;
                 ++trace->Count;
             }
@@ -156,7 +156,7 @@ template <int Side, bool Traced, bool Pv>
 int16_t SearchNode(int16_t depth, int16_t first, int16_t bound, bool inCheck, ReplyTrace* trace) {
     constexpr int16_t ownMark = Side * EnPassantMark;
     constexpr int markRow = Side == PlayerSide ? 3 : 6;
-    ++SearchNodeCalls;
+    ++TheSearchThread.NodeCalls;
     if constexpr (Pv) {
         ReportedLines& lines = TheReportedLines;
         ++lines.Ply;

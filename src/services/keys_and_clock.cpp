@@ -69,7 +69,7 @@ void Pump() {
 } // namespace
 
 ServiceState TheServices;
-thread_local constinit uint32_t KeyPollCount = 0;
+thread_local constinit ServiceThreadState TheServiceThread;
 
 bool KeyCheck() {
     const uint64_t nowMs = PlatformMilliseconds();

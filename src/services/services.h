@@ -97,10 +97,16 @@ struct ServiceState {
     uint32_t RandomState = 0x9E3779B9u; // the xorshift generator's, never 0
 };
 extern ServiceState TheServices;
-// Each thread of the search polls on its own count.
-extern thread_local constinit uint32_t KeyPollCount;
+// The services' state of one thread. Per thread because every thread of the
+// search polls at every node it examines, on its own count, without a shared
+// write; constinit keeps the poll a plain load from the thread's block. It
+// survives the game's resets like TheServices.
+struct ServiceThreadState {
+    uint32_t KeyPollCount = 0; // polls since the thread started (KeyPollDue)
+};
+extern thread_local constinit ServiceThreadState TheServiceThread;
 inline bool KeyPollDue() {
-    return ++KeyPollCount % KeyPollInterval == 0;
+    return ++TheServiceThread.KeyPollCount % KeyPollInterval == 0;
 }
 // The backend asked at a due poll: pumps window events at most every few
 // milliseconds, presents a changed frame at most about 60 times a second,

@@ -6,6 +6,8 @@
 // at a time, and nothing here writes a file.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -97,8 +99,33 @@ void LoadUciPosition();
 double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove);
 
 // --- Search ---
-// Where protocol lines go; every line is written with one call and flushed.
-extern std::FILE* UciOutput;
+// The engine's state over a session of commands, besides its options and
+// the stored position. ucinewgame changes only the stored position: all of
+// this survives it.
+struct UciSession {
+    // Where protocol lines go (UciWriteLine): standard output, or a test's
+    // stream; set by whoever runs the engine.
+    std::FILE* Output = stdout;
+    // The go's start, set by the input thread (BeginUciGo) before the search
+    // thread starts; what the info lines' time counts from.
+    std::chrono::steady_clock::time_point GoStart;
+    // A go ponder not yet released: set by the input thread at the go and
+    // cleared by it at ponderhit while the search thread reads it.
+    std::atomic<bool> Pondering{false};
+    // The search thread's counts as its go started (RunUciSearch): the info
+    // lines count what came after. The nodes are those of the results the
+    // search keeps, the same as on one thread; what the threads threw away
+    // is told apart.
+    uint64_t NodesBefore = 0;
+    uint64_t ThrownAwayBefore = 0;
+    // The iteration running, in plies (for the currmove lines).
+    int16_t Plies = 1;
+    // The book file the engine last said it has not found, so that it says
+    // so once per file.
+    std::string ToldAbsentBook;
+};
+extern UciSession TheUciSession;
+// Every line is written with one call and flushed.
 void UciWriteLine(const std::string& line);
 // The input thread's part of a go, before the search thread starts: notes
 // the go's start, and returns the milliseconds after it at which the search

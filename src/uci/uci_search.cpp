@@ -16,7 +16,7 @@
 #include "services/services.h"
 #include "uci/uci.h"
 
-std::FILE* UciOutput = stdout;
+UciSession TheUciSession;
 
 namespace {
 
@@ -42,34 +42,24 @@ constexpr int DeepestPlies = 21;
 
 using Clock = std::chrono::steady_clock;
 
-// Set by the input thread: GoStart before the search thread starts,
-// Pondering also while it runs.
-Clock::time_point GoStart;
-std::atomic<bool> Pondering{false};
-
 uint64_t AllNodes() {
-    return SearchNodeCalls + MateSolverNodeCalls;
+    return TheSearchThread.NodeCalls + TheSearchThread.MateSolverNodeCalls;
 }
 
-// The nodes counted are those of the results the search keeps, the same as
-// on one thread; what the threads threw away is told apart.
-struct SearchRun {
-    uint64_t NodesBefore;
-    int16_t Plies; // of the iteration running
-    uint64_t ThrownAwayBefore;
-};
-SearchRun TheRun;
-
 uint64_t NodesSoFar() {
-    return AllNodes() - TheRun.NodesBefore;
+    return AllNodes() - TheUciSession.NodesBefore;
+}
+
+Clock::duration SinceGo() {
+    return Clock::now() - TheUciSession.GoStart;
 }
 
 int64_t MillisecondsSinceGo() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - GoStart).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SinceGo()).count();
 }
 
 double SecondsSinceGo() {
-    return std::chrono::duration<double>(Clock::now() - GoStart).count();
+    return std::chrono::duration<double>(SinceGo()).count();
 }
 
 // "e2e4", "e7e8q" for the side to move in G: the computer always promotes
@@ -183,15 +173,15 @@ void WriteInfo(int plies, int selectivePlies, const std::string& score,
     if (!line.empty()) text += " pv " + Joined(line);
     UciWriteLine(text);
     if (SearchThreadCount() > 1)
-        UciWriteLine(
-            "info string nodes thrown away " +
-            std::to_string(SplitSearchCounts().ThrownAwayNodeCalls - TheRun.ThrownAwayBefore));
+        UciWriteLine("info string nodes thrown away " +
+                     std::to_string(SplitSearchCounts().ThrownAwayNodeCalls -
+                                    TheUciSession.ThrownAwayBefore));
 }
 
 void ReportRootMove(int16_t number, const Move& move) {
     if (MillisecondsSinceGo() < CurrentMoveAfterMs) return;
-    UciWriteLine("info depth " + std::to_string(TheRun.Plies) + " currmove " + ProtocolMove(move) +
-                 " currmovenumber " + std::to_string(number));
+    UciWriteLine("info depth " + std::to_string(TheUciSession.Plies) + " currmove " +
+                 ProtocolMove(move) + " currmovenumber " + std::to_string(number));
 }
 
 bool AllPositive(int16_t a, int16_t b, int16_t c, int16_t d) {
@@ -205,7 +195,7 @@ bool Stopped() {
 // go infinite sends its bestmove after stop, go ponder after ponderhit or
 // stop, even when the search has nothing more to do.
 void WaitUntilReleased(const UciGoLimits& limits) {
-    while (limits.Infinite || Pondering.load()) {
+    while (limits.Infinite || TheUciSession.Pondering.load()) {
         if (KeyWaiting()) return;
         IdleWait();
     }
@@ -214,12 +204,12 @@ void WaitUntilReleased(const UciGoLimits& limits) {
 bool BookMoveFound(Move& move) {
     // The game creates an absent book file; this engine writes nothing, and
     // says once that it has no book.
-    static std::string toldAbsent;
     std::error_code error;
     if (TheUciOptions.BookFile.empty() ||
         !std::filesystem::is_regular_file(TheUciOptions.BookFile, error)) {
-        if (!TheUciOptions.BookFile.empty() && toldAbsent != TheUciOptions.BookFile) {
-            toldAbsent = TheUciOptions.BookFile;
+        if (!TheUciOptions.BookFile.empty() &&
+            TheUciSession.ToldAbsentBook != TheUciOptions.BookFile) {
+            TheUciSession.ToldAbsentBook = TheUciOptions.BookFile;
             UciWriteLine("info string no opening book at '" + TheUciOptions.BookFile + "'");
         }
         G.GamePhase = OutOfBookPhase;
@@ -366,7 +356,7 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
     TheSearchControl.ReportedSearch = true;
     TheSearchControl.RootMoveReporter = ReportRootMove;
     for (;;) {
-        TheRun.Plies = static_cast<int16_t>(d.Depth < 0 ? 1 : d.Depth / 4 + 2);
+        TheUciSession.Plies = static_cast<int16_t>(d.Depth < 0 ? 1 : d.Depth / 4 + 2);
         TheReportedLines.SelectiveDepth = 0;
         const double started = SecondsSinceGo();
         const bool more = DeepenOnce(d);
@@ -392,7 +382,7 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
         if (!more && !(single && plies < DeepestPlies)) break;
         if (limits.Depth > 0 && plies >= limits.Depth) break;
         if (limits.Nodes > 0 && NodesSoFar() >= static_cast<uint64_t>(limits.Nodes)) break;
-        if (target >= 0 && !Pondering.load()) {
+        if (target >= 0 && !TheUciSession.Pondering.load()) {
             // Only an iteration expected to end within the allowance starts.
             const double elapsed = SecondsSinceGo();
             if (elapsed + NextIterationSeconds(iterationSeconds) > target) break;
@@ -411,8 +401,8 @@ SearchResult Deepened(const UciGoLimits& limits, double allowance) {
 
 void UciWriteLine(const std::string& line) {
     const std::string text = line + "\n";
-    std::fputs(text.c_str(), UciOutput);
-    std::fflush(UciOutput);
+    std::fputs(text.c_str(), TheUciSession.Output);
+    std::fflush(TheUciSession.Output);
 }
 
 double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove) {
@@ -433,20 +423,22 @@ double UciMoveAllowance(const UciGoLimits& limits, bool whiteToMove) {
 }
 
 int64_t BeginUciGo(const UciGoLimits& limits) {
-    GoStart = Clock::now();
-    Pondering.store(limits.Ponder);
+    TheUciSession.GoStart = Clock::now();
+    TheUciSession.Pondering.store(limits.Ponder);
     const double allowance = limits.Infinite ? -1.0 : UciMoveAllowance(limits, UciWhiteToMove());
     return allowance >= 0 ? static_cast<int64_t>(std::lround(allowance * 1000.0)) : -1;
 }
 
 bool UciPonderHit() {
-    return Pondering.exchange(false);
+    return TheUciSession.Pondering.exchange(false);
 }
 
 void RunUciSearch(const UciGoLimits& limits) {
     TheSearchControl.CommentsRecorded = false;
     LoadUciPosition();
-    TheRun = {AllNodes(), 1, SplitSearchCounts().ThrownAwayNodeCalls};
+    TheUciSession.NodesBefore = AllNodes();
+    TheUciSession.ThrownAwayBefore = SplitSearchCounts().ThrownAwayNodeCalls;
+    TheUciSession.Plies = 1;
     // The same position and go give the same search: the random term starts
     // from the same seed every time.
     SeedRandom(1.0f);
@@ -463,7 +455,7 @@ void RunUciSearch(const UciGoLimits& limits) {
     const double allowance =
         limits.Infinite ? -1.0 : UciMoveAllowance(limits, G.PlayerIsBlack == 1);
     TheSearchControl.NodeLimit =
-        limits.Nodes > 0 ? TheRun.NodesBefore + static_cast<uint64_t>(limits.Nodes) : 0;
+        limits.Nodes > 0 ? TheUciSession.NodesBefore + static_cast<uint64_t>(limits.Nodes) : 0;
 
     SearchResult result;
     bool chosen = false;

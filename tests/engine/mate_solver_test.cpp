@@ -181,7 +181,7 @@ TEST_F(MateSolverTest, SpaceEndsTheAttemptWithoutAMove) {
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 0.0}});
     // The search asks the backend every KeyPollInterval polls; here the
     // first poll is one of them.
-    KeyPollCount = KeyPollInterval - 1;
+    TheServiceThread.KeyPollCount = KeyPollInterval - 1;
     const Move m = Solve();
     EXPECT_EQ(m.FromCol, 0);
     EXPECT_EQ(G.InterruptFlag, 1);

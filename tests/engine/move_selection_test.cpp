@@ -27,9 +27,9 @@ class MoveSelectionTest : public TempDirectoryTest {
     static uint64_t FirstIterationCalls() {
         const GameState saved = G;
         int16_t bestIndex = 0, bestScore = 0;
-        const uint64_t before = SearchNodeCalls;
+        const uint64_t before = TheSearchThread.NodeCalls;
         SearchToDepth(0, bestIndex, bestScore);
-        const uint64_t calls = SearchNodeCalls - before;
+        const uint64_t calls = TheSearchThread.NodeCalls - before;
         G = saved;
         return calls;
     }
@@ -50,10 +50,10 @@ constexpr const char* KnightChecks = "4k3/8/8/4n3/3n4/8/5PPP/6K1 b - - 0 1";
 TEST_F(MoveSelectionTest, OneLegalMoveIsPlayedAfterOneIteration) {
     SetUpComputerToMove("7k/8/8/8/8/8/8/K5R1 b - - 0 1");
     SetClocks(100, 0);
-    const uint64_t before = SearchNodeCalls;
+    const uint64_t before = TheSearchThread.NodeCalls;
     const Move m = Choose();
     EXPECT_TRUE(SameMove(m, BoardMove("h8h7")));
-    EXPECT_EQ(SearchNodeCalls - before, 1u);
+    EXPECT_EQ(TheSearchThread.NodeCalls - before, 1u);
     EXPECT_EQ(G.PositionCount, 1);
     EXPECT_EQ(G.InterruptFlag, 0);
 }
@@ -66,16 +66,16 @@ TEST_F(MoveSelectionTest, FewerThanSixMovesCheckTheTimeAfterEveryIteration) {
     // The computer is over its time: the check after the first iteration,
     // long before 0.2 seconds, ends the search.
     SetClocks(0, 100);
-    uint64_t before = SearchNodeCalls;
+    uint64_t before = TheSearchThread.NodeCalls;
     EXPECT_TRUE(IsComputerLegal(Choose()));
-    EXPECT_EQ(SearchNodeCalls - before, firstIteration);
+    EXPECT_EQ(TheSearchThread.NodeCalls - before, firstIteration);
 
     // With a little time in hand it goes on.
     SetUpComputerToMove(FiveMoves);
     SetClocks(0.05f, 0);
-    before = SearchNodeCalls;
+    before = TheSearchThread.NodeCalls;
     EXPECT_TRUE(IsComputerLegal(Choose()));
-    EXPECT_GT(SearchNodeCalls - before, firstIteration);
+    EXPECT_GT(TheSearchThread.NodeCalls - before, firstIteration);
 }
 
 TEST_F(MoveSelectionTest, FoundMateNoLongerFoundByTheSolverGivesBackTheTimeControl) {
@@ -93,10 +93,10 @@ TEST_F(MoveSelectionTest, FoundMateNoLongerFoundByTheSolverGivesBackTheTimeContr
         G.SolveCounter = 1;
         G.SolverWidth = 1;
         SetClocks(0, 100);
-        const uint64_t before = SearchNodeCalls;
+        const uint64_t before = TheSearchThread.NodeCalls;
         EXPECT_TRUE(IsComputerLegal(Choose())) << fen;
         EXPECT_EQ(G.SolveCounter, 0) << fen;
-        EXPECT_EQ(SearchNodeCalls - before, firstIteration) << fen;
+        EXPECT_EQ(TheSearchThread.NodeCalls - before, firstIteration) << fen;
     }
 }
 
@@ -108,9 +108,9 @@ TEST_F(MoveSelectionTest, ComputerOverItsTimeStopsAfterTheFirstIterationPastAFif
     // A quarter of a second passes at every reading of the clock.
     HeadlessSetClockStep(0.25);
     SetClocks(0, 100);
-    uint64_t before = SearchNodeCalls;
+    uint64_t before = TheSearchThread.NodeCalls;
     EXPECT_TRUE(IsComputerLegal(Choose()));
-    EXPECT_EQ(SearchNodeCalls - before, firstIteration);
+    EXPECT_EQ(TheSearchThread.NodeCalls - before, firstIteration);
     EXPECT_GT(G.PeakPositionCount, 0);
     EXPECT_GT(G.SecondsPerPosition, 0);
 
@@ -118,9 +118,9 @@ TEST_F(MoveSelectionTest, ComputerOverItsTimeStopsAfterTheFirstIterationPastAFif
     SetUpComputerToMove(ManyMoves);
     HeadlessSetClockStep(0.02);
     SetClocks(0, 100);
-    before = SearchNodeCalls;
+    before = TheSearchThread.NodeCalls;
     EXPECT_TRUE(IsComputerLegal(Choose()));
-    EXPECT_GT(SearchNodeCalls - before, firstIteration);
+    EXPECT_GT(TheSearchThread.NodeCalls - before, firstIteration);
 }
 
 // In check with two or three replies an iteration costs some thirty times
@@ -157,11 +157,12 @@ TEST_F(MoveSelectionTest, SpaceDuringTheFirstIterationStillGivesALegalMove) {
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 2.5}});
     // The search asks the backend every KeyPollInterval polls; here the
     // first poll is one of them.
-    KeyPollCount = KeyPollInterval - 1;
-    const uint64_t before = SearchNodeCalls;
+    TheServiceThread.KeyPollCount = KeyPollInterval - 1;
+    const uint64_t before = TheSearchThread.NodeCalls;
     const Move m = Choose();
     EXPECT_EQ(G.InterruptFlag, 1);
-    EXPECT_LT(SearchNodeCalls - before, firstIteration) << "not interrupted in the first iteration";
+    EXPECT_LT(TheSearchThread.NodeCalls - before, firstIteration)
+        << "not interrupted in the first iteration";
     EXPECT_TRUE(IsComputerLegal(m));
     EXPECT_EQ(G.MoveScore, 0);
     EXPECT_EQ(G.SolveCounter, 0);

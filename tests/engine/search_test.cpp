@@ -37,11 +37,11 @@ TEST_F(SearchTest, QuietHorizonIsWorthZeroWithoutGenerating) {
     SetUpPlayerToMove(InitialFen);
     G.MoveStack[First] = Move{9, 9, 9, 9};
     G.PositionCount = 0;
-    const uint64_t calls = SearchNodeCalls;
+    const uint64_t calls = TheSearchThread.NodeCalls;
     EXPECT_EQ(RunPlayerNode(0), 0);
     EXPECT_TRUE(SameMove(G.MoveStack[First], Move{9, 9, 9, 9})) << "moves were generated";
     EXPECT_EQ(G.PositionCount, 0);
-    EXPECT_EQ(SearchNodeCalls, calls + 1);
+    EXPECT_EQ(TheSearchThread.NodeCalls, calls + 1);
 }
 
 TEST_F(SearchTest, CheckAtTheHorizonIsAnswered) {
@@ -49,14 +49,14 @@ TEST_F(SearchTest, CheckAtTheHorizonIsAnswered) {
     SetUpPlayerToMove("4k3/8/8/8/8/8/5b2/6K1 w - - 0 1");
     ASSERT_EQ(PlayerInCheck(), 1);
     G.PositionCount = 0;
-    const uint64_t calls = SearchNodeCalls;
+    const uint64_t calls = TheSearchThread.NodeCalls;
     const int16_t score = RunPlayerNode(0);
     // Kxf2 wins the bishop: 600 plus the king-table and mobility terms.
     EXPECT_GT(score, 600);
     int16_t end = First;
     GeneratePlayerMoves(end);
     const int moves = end - First;
-    EXPECT_EQ(SearchNodeCalls, calls + 1 + moves) << "every answer searched at depth -4";
+    EXPECT_EQ(TheSearchThread.NodeCalls, calls + 1 + moves) << "every answer searched at depth -4";
     EXPECT_EQ(G.PositionCount, moves + 1);
 }
 
@@ -166,26 +166,26 @@ TEST_F(SearchTest, SearchesLeaveBoardMarksRightsAndSideAsFound) {
 
 TEST_F(SearchTest, OtherKeysAreSwallowedAndSpaceInterrupts) {
     SetUpComputerToMove(BothMayCastle);
-    uint64_t calls = SearchNodeCalls;
+    uint64_t calls = TheSearchThread.NodeCalls;
     G.InterruptFlag = 0;
     RunComputerNode(8);
-    const uint64_t quiet = SearchNodeCalls - calls;
+    const uint64_t quiet = TheSearchThread.NodeCalls - calls;
 
     HeadlessScriptKeys(std::vector<ScriptedKey>{{"a", 0.0}});
-    calls = SearchNodeCalls;
+    calls = TheSearchThread.NodeCalls;
     RunComputerNode(8);
     EXPECT_EQ(G.InterruptFlag, 0);
-    EXPECT_EQ(SearchNodeCalls - calls, quiet);
+    EXPECT_EQ(TheSearchThread.NodeCalls - calls, quiet);
     EXPECT_FALSE(KeyWaiting()) << "the key was consumed";
 
     HeadlessScriptKeys(std::vector<ScriptedKey>{{" ", 0.0}});
     const SearchSnapshot before = TakeSnapshot();
     // The next poll asks the backend, whatever the tests before left.
-    KeyPollCount = KeyPollInterval - 1;
-    calls = SearchNodeCalls;
+    TheServiceThread.KeyPollCount = KeyPollInterval - 1;
+    calls = TheSearchThread.NodeCalls;
     RunComputerNode(8);
     EXPECT_EQ(G.InterruptFlag, 1);
-    EXPECT_LT(SearchNodeCalls - calls, quiet / 10);
+    EXPECT_LT(TheSearchThread.NodeCalls - calls, quiet / 10);
     ExpectUnchanged(before);
     G.InterruptFlag = 0;
 }
@@ -196,10 +196,10 @@ TEST_F(SearchTest, OtherKeysAreSwallowedAndSpaceInterrupts) {
 TEST_F(SearchTest, KeyPollAsksTheBackendOnlyEverySoManyMoves) {
     SetUpComputerToMove(BothMayCastle);
     G.InterruptFlag = 0;
-    const uint64_t calls = SearchNodeCalls;
+    const uint64_t calls = TheSearchThread.NodeCalls;
     const int64_t questions = HeadlessInputQuestions();
     RunComputerNode(20);
-    const uint64_t nodes = SearchNodeCalls - calls;
+    const uint64_t nodes = TheSearchThread.NodeCalls - calls;
     ASSERT_GT(nodes, 100000u);
     // Every node but the first is entered from a poll's move.
     EXPECT_LE(HeadlessInputQuestions() - questions,
@@ -230,14 +230,14 @@ TEST_F(SearchTest, NodeCountIsReproducible) {
     SetUpComputerToMove(Kiwipete);
     int16_t bestIndex = 0, bestScore = 0;
     SeedRandom(1.0f);
-    uint64_t calls = SearchNodeCalls;
+    uint64_t calls = TheSearchThread.NodeCalls;
     SearchToDepth(8, bestIndex, bestScore);
-    const uint64_t once = SearchNodeCalls - calls;
+    const uint64_t once = TheSearchThread.NodeCalls - calls;
     const Move chosen = G.MoveStack[bestIndex];
     SeedRandom(1.0f);
-    calls = SearchNodeCalls;
+    calls = TheSearchThread.NodeCalls;
     SearchToDepth(8, bestIndex, bestScore);
-    EXPECT_EQ(SearchNodeCalls - calls, once);
+    EXPECT_EQ(TheSearchThread.NodeCalls - calls, once);
     EXPECT_TRUE(SameMove(G.MoveStack[bestIndex], chosen));
 }
 

@@ -86,9 +86,9 @@ class ThreadedSearchTest : public ::testing::Test {
         SetSearchThreads(threads);
         SeedRandom(1.0f);
         Outcome o{};
-        const uint64_t before = SearchNodeCalls;
+        const uint64_t before = TheSearchThread.NodeCalls;
         SearchToDepth(depth, o.BestIndex, o.BestScore);
-        o.NodeCalls = SearchNodeCalls - before;
+        o.NodeCalls = TheSearchThread.NodeCalls - before;
         o.PositionCount = G.PositionCount;
         o.SolveCounter = G.SolveCounter;
         o.MateMoveLimit = G.MateMoveLimit;

@@ -39,11 +39,11 @@ void CheckSearch(const UciGoLimits& asked, const PositionText& position) {
     size_t size = 0;
     std::FILE* output = open_memstream(&text, &size);
     FuzzCheck(output != nullptr, "output stream");
-    UciOutput = output;
+    TheUciSession.Output = output;
     BeginUciGo(limits);
     RunUciSearch(limits);
     std::fclose(output);
-    UciOutput = stdout;
+    TheUciSession.Output = stdout;
     std::string lines(text, size);
     std::free(text);
 

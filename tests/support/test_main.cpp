@@ -18,7 +18,7 @@ class FreshProgramState : public testing::EmptyTestEventListener {
         G = GameState{};
         TheScreen = Screen{};
         TheServices = ServiceState{};
-        KeyPollCount = 0;
+        TheServiceThread = ServiceThreadState{};
         TheSearchControl = SearchControl{};
         TheReportedLines = ReportedLines{};
         HeadlessReset();
