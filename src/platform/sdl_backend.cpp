@@ -59,7 +59,8 @@ struct WindowState {
 };
 WindowState TheWindow;
 
-// Set by the signal handler, so a plain flag of the type signals may write.
+// Set by the signal handler, so a plain flag of the type signals may write;
+// a handler may touch nothing else, which is why it is not in TheWindow.
 volatile std::sig_atomic_t HangUp = 0;
 
 void OnHangUp(int) {

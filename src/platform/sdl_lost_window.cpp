@@ -13,8 +13,13 @@
 
 namespace {
 
-volatile std::sig_atomic_t Lost = 0;
-volatile std::sig_atomic_t Disconnected = 0;
+// Set by Xlib's error handlers, which run inside whatever Xlib call met the
+// error, on whatever thread made it, with the connection in an unknown state:
+// like a signal handler they touch nothing but a plain flag of the type
+// signals may write, and the backend reads it at its next poll. Each stays on
+// its own for that reason.
+volatile std::sig_atomic_t Lost = 0;         // an Xlib error, as a destroyed window gives
+volatile std::sig_atomic_t Disconnected = 0; // the connection to the display broke
 
 int OnError(Display*, XErrorEvent*) {
     Lost = 1;
