@@ -355,6 +355,17 @@ try {
 
   // --- A closed tab is a closed window: the game is saved and resumed.
   await waitFor('the new game', 10, titleIs(page, YourMove));
+  // The other two buttons hand over the new game's record and PGN as the
+  // game holds them.
+  for (const name of ['lastgame.pgn', 'lastgame.txt']) {
+    const expected = await gameFile(page, name);
+    if (!expected) fail(`the new game has no ${name}`);
+    await page.click(`button[data-file="${name}"]`);
+    const file = join(downloads, name);
+    await waitFor(`the download of ${name}`, 20, async () =>
+      existsSync(file) && readFileSync(file, 'utf8') === expected);
+  }
+  log('lastgame.pgn and lastgame.txt downloaded as the game holds them');
   await page.focus('#screen');
   await pressKeys(page, 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter');
   await waitFor('the computer\'s answer in the new game', 120, async () =>
