@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # morvelin-uci as a player of xboard finds it: the package built and
-# installed, xboard started with a fresh settings directory under Xvfb, the
-# engine taken from xboard's own engine list (filled from the plugin file the
-# package installs, with no configuration) and a game against Fairy-Max
+# installed with the plugin file xboard reads for its engine list, xboard
+# started with a fresh settings directory under Xvfb, the installed engine
+# driven through xboard's own UCI support, and a game against Fairy-Max
 # played to its end at a fast time control. Installing needs root (or sudo);
 # a morvelin package already installed is left alone and the test skipped.
 # shellcheck source=tests/e2e/lib.sh
@@ -45,15 +45,18 @@ leave_system_as_found() {
 trap 'leave_system_as_found; e2e_cleanup' EXIT
 "${sudo_cmd[@]}" dpkg -i "$deb" >"$e2e_tmp/dpkg.log" 2>&1 || fail "dpkg -i failed: $(cat "$e2e_tmp/dpkg.log")"
 installed=yes
-[[ -f /usr/share/games/plugins/uci/morvelin.eng ]] || fail "the package installs no plugin file"
+plugin=/usr/share/games/plugins/uci/morvelin.eng
+[[ -f $plugin ]] || fail "the package installs no plugin file"
+[[ $(sed -n 2p "$plugin") == morvelin-uci ]] || fail "the plugin file names '$(sed -n 2p "$plugin")'"
 
 start_xvfb
 home=$e2e_tmp/home
 mkdir -p "$home"
 game=$home/game.pgn
-# -fe takes the engine by its name in xboard's engine list; nothing but the
-# plugin file put it there.
-(cd "$home" && HOME=$home PATH=/usr/games:$PATH exec /usr/games/xboard -fe morvelin-uci \
+# A settings file left in the real home directory would be read in spite of
+# HOME, so the settings are named outright.
+(cd "$home" && HOME=$home PATH=/usr/games:$PATH exec /usr/games/xboard \
+    -settingsFile "$home/.xboardrc" -saveSettingsFile "$home/.xboardrc" -fcp morvelin-uci -fUCI \
     -scp fairymax -mm -mg 1 -tc 0:10 -inc 0.1 -sgf "$game" -saveSettingsOnExit false \
     -debug -nameOfDebugFile "$home/xboard.debug") >"$e2e_tmp/xboard.log" 2>&1 &
 xboard_pid=$!
@@ -72,4 +75,4 @@ if grep -i '<first *:.*\(illegal move\|error\)' "$home/xboard.debug" >"$e2e_tmp/
 fi
 result=$(grep -o '^\[Result "[^"]*"\]' "$game")
 termination=$(grep -o '{Xboard adjudication[^}]*}\|{[^}]*\(mates\|checkmate\|stalemate\|repetition\|material\|50\)[^}]*}' "$game" | tail -n 1)
-e2e_log "PASS: a game in xboard's engine list to its end: $result $termination"
+e2e_log "PASS: a game in xboard to its end: $result $termination"
