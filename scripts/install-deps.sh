@@ -20,11 +20,11 @@ package=(dpkg-dev file)
 # GoogleTest; the real window under Xvfb, driven and read by xdotool, xprop
 # and ImageMagick; the sanitizers and fuzzers of clang; the formatting,
 # clang-tidy and shellcheck checks; the package's checks; the PGN readers and
-# the engine under polyglot and in xboard; the web build and the browser it
-# is tested in.
+# the engine under polyglot and in xboard; the web build, the browser it is
+# tested in and the server that hands it the page.
 test=(libgtest-dev xvfb xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev
       clang-format clang-tidy shellcheck pgn-extract lintian desktop-file-utils appstream man-db
-      polyglot fairymax xboard emscripten chromium)
+      polyglot fairymax xboard emscripten chromium python3)
 # The opponents of the matches and the book maker, the speed scripts' drivers.
 measure=(stockfish fairymax phalanx polyglot python3)
 
