@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # morvelin-uci as a player of xboard finds it: the package built and
-# installed with the plugin file xboard reads for its engine list, xboard
-# started with a fresh settings directory under Xvfb, the installed engine
-# driven through xboard's own UCI support, and a game against Fairy-Max
-# played to its end at a fast time control. Installing needs root (or sudo);
-# a morvelin package already installed is left alone and the test skipped.
+# installed, xboard started under Xvfb with fresh settings, which its first
+# start fills from the plugin files (ours among them, with no
+# configuration), and then the engine taken from that list by its name and
+# a game against Fairy-Max played to its end at a fast time control.
+# Installing needs root (or sudo); a morvelin package already installed is
+# left alone and the test skipped.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh" "$1"
 
@@ -53,10 +54,34 @@ start_xvfb
 home=$e2e_tmp/home
 mkdir -p "$home"
 game=$home/game.pgn
+settings=$home/.xboardrc
 # A settings file left in the real home directory would be read in spite of
-# HOME, so the settings are named outright.
+# HOME, so the settings are named outright. The first start takes the plugin
+# files into the engine list and keeps it when it quits (Ctrl+Q).
 (cd "$home" && HOME=$home PATH=/usr/games:$PATH exec /usr/games/xboard \
-    -settingsFile "$home/.xboardrc" -saveSettingsFile "$home/.xboardrc" -fcp morvelin-uci -fUCI \
+    -settingsFile "$settings" -saveSettingsFile "$settings" -saveSettingsOnExit true) \
+    >"$e2e_tmp/xboard-first.log" 2>&1 &
+xboard_pid=$!
+for ((i = 0; i < 100; i++)); do
+    windows=$(xdotool search --name XBoard 2>/dev/null || true)
+    [[ -n $windows ]] && break
+    sleep 0.1
+done
+[[ -n $windows ]] || fail "xboard opened no window"
+sleep 1
+for window in $windows; do xdotool key --window "$window" ctrl+q 2>/dev/null || true; done
+for ((i = 0; i < 100; i++)); do
+    e2e_is_running "$xboard_pid" || break
+    sleep 0.1
+done
+e2e_is_running "$xboard_pid" && fail "xboard did not quit on Ctrl+Q"
+xboard_pid=
+grep -qx 'morvelin-uci -fUCI' "$settings" ||
+    fail "xboard's engine list holds no morvelin-uci: $(grep -A12 firstChessProgramNames "$settings")"
+e2e_log "xboard's engine list took morvelin-uci from the plugin file"
+
+(cd "$home" && HOME=$home PATH=/usr/games:$PATH exec /usr/games/xboard \
+    -settingsFile "$settings" -saveSettingsFile "$settings" -fe morvelin-uci \
     -scp fairymax -mm -mg 1 -tc 0:10 -inc 0.1 -sgf "$game" -saveSettingsOnExit false \
     -debug -nameOfDebugFile "$home/xboard.debug") >"$e2e_tmp/xboard.log" 2>&1 &
 xboard_pid=$!
@@ -75,4 +100,4 @@ if grep -i '<first *:.*\(illegal move\|error\)' "$home/xboard.debug" >"$e2e_tmp/
 fi
 result=$(grep -o '^\[Result "[^"]*"\]' "$game")
 termination=$(grep -o '{Xboard adjudication[^}]*}\|{[^}]*\(mates\|checkmate\|stalemate\|repetition\|material\|50\)[^}]*}' "$game" | tail -n 1)
-e2e_log "PASS: a game in xboard to its end: $result $termination"
+e2e_log "PASS: a game in xboard's engine list to its end: $result $termination"
